@@ -1,0 +1,87 @@
+#include "KivTools/app/dispatcher.h"
+
+#include <string_view>
+
+#include "KivTools/config/data_files.h"
+#include "common/config_file.h"
+#include "common/data_paths.h"
+#include "common/text.h"
+
+namespace kiv {
+
+namespace {
+
+struct Word {
+  std::u16string_view text;
+  Command command;
+};
+
+constexpr Word kOneWordCommands[] = {
+    {u"Menu", Command::Menu},
+    {u"Lock", Command::Lock},
+    {u"Tools", Command::Tools},
+    {u"AppRunAtTime", Command::AppRunAtTime},
+    {u"ReSchedule", Command::ReSchedule},
+    {u"EnableAutoSwitch", Command::EnableAutoSwitch},
+    {u"DisableAutoSwitch", Command::DisableAutoSwitch},
+};
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::span<const std::u16string> words) {
+  if (words.empty()) {
+    return {Command::Indicator};
+  }
+  if (words.size() == 1) {
+    for (const Word& word : kOneWordCommands) {
+      if (words[0] == word.text) {
+        return {word.command};
+      }
+    }
+  }
+  if (words.size() == 2 && words[0] == u"SetMode") {
+    return {Command::SetMode, ReadsAs(words[1])};
+  }
+  return {};
+}
+
+void SetAutoSwitch(bool allowed) {
+  const std::u16string_view value = allowed ? u"1" : u"0";
+  ConfigFile global;
+  global.Open(GlobalConfigPath());
+  global.SetValue(keys::kSwitchCalendar, value);
+  global.SetValue(keys::kSwitchTime, value);
+  global.Save();
+}
+
+void Dispatch(const CommandLine& command) {
+  switch (command.command) {
+    case Command::EnableAutoSwitch:
+      SetAutoSwitch(true);
+      break;
+    case Command::DisableAutoSwitch:
+      SetAutoSwitch(false);
+      break;
+    // The windows, the switching core and the schedulers that carry out the
+    // other words are not part of this program yet: they do nothing so far.
+    case Command::Indicator:
+    case Command::Menu:
+    case Command::Lock:
+    case Command::Tools:
+    case Command::AppRunAtTime:
+    case Command::ReSchedule:
+    case Command::SetMode:
+    case Command::Nothing:
+      break;
+  }
+}
+
+int RunKivTools(std::span<const std::u16string> words) {
+  CreateDataFiles();
+  Dispatch(ParseCommandLine(words));
+  // EnsureBackgroundWindow belongs here, after every command, once the
+  // background window exists.
+  return 0;
+}
+
+}  // namespace kiv

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KivTools/app/dispatcher.h"
+#include "common/config_file.h"
+#include "common/data_paths.h"
+#include "tests/support/test_device.h"
+
+namespace kiv {
+namespace {
+
+const std::string kGlobalBytes =
+    "<Kivanta>\r\n\t<DefaultMode : 3>\r\n\t<WatchCalendar : 1>\r\n\t<WatchPhone : 1>\r\n"
+    "\t<WatchCellID : 0>\r\n\t<SwitchCalendar : 1>\r\n\t<SwitchCellID : 0>\r\n"
+    "\t<SwitchTime : 1>\r\n\t<SwitchOption : 1>\r\n\t<SwitchMode : -1>\r\n"
+    "\t<VarIrezaDPad : 1>\r\n<\\Kivanta>";
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
+class DispatcherOnDevice : public ::testing::Test {
+ protected:
+  std::string Read(std::u16string_view devicePath) const {
+    std::ifstream in(m_device.HostPath(devicePath), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  // Every data file's bytes, by host path.
+  std::vector<std::pair<std::string, std::string>> Snapshot() const {
+    std::vector<std::pair<std::string, std::string>> files;
+    auto folder = m_device.HostPath(u"\\Program Files\\Kivanta");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+      if (entry.is_regular_file() && entry.path().extension() == ".txt") {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        files.emplace_back(std::filesystem::relative(entry.path(), folder).string(), bytes.str());
+      }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+  int Run(std::vector<std::u16string> words) { return RunKivTools(words); }
+
+  test::TestDevice m_device;
+  const std::string kOff = Replaced(Replaced(kGlobalBytes, "<SwitchCalendar : 1>", "<SwitchCalendar : 0>"),
+                                    "<SwitchTime : 1>", "<SwitchTime : 0>");
+};
+
+TEST_F(DispatcherOnDevice, GivenAutoSwitchWordsWeShouldChangeOnlyTheTwoSwitchesInPlace) {
+  EXPECT_EQ(Run({u"DisableAutoSwitch"}), 0);
+  EXPECT_EQ(Read(GlobalConfigPath()), kOff);
+  EXPECT_EQ(Run({u"EnableAutoSwitch"}), 0);
+  EXPECT_EQ(Read(GlobalConfigPath()), kGlobalBytes);
+}
+
+TEST_F(DispatcherOnDevice, GivenEnableAutoSwitchWeShouldLeaveTheCellSwitchAlone) {
+  Run({u"DisableAutoSwitch"});
+  ConfigFile global;
+  global.Open(GlobalConfigPath());
+  global.SetValue(u"SwitchCellID", u"1");
+  global.Save();
+  Run({u"EnableAutoSwitch"});
+  EXPECT_EQ(Read(GlobalConfigPath()), Replaced(kGlobalBytes, "<SwitchCellID : 0>", "<SwitchCellID : 1>"));
+}
+
+TEST_F(DispatcherOnDevice, GivenOtherWordsWeShouldCreateTheDataFilesAndChangeNothingElse) {
+  Run({u"DisableAutoSwitch"});
+  const auto before = Snapshot();
+  const std::vector<std::vector<std::u16string>> lines = {
+      {u"disableautoswitch"}, {u"EnableAutoSwitch", u"now"}, {u"Unknown"}, {u"SetMode"},
+      {u"Menu", u"x"},        {u"SetMode", u"1", u"2"},
+  };
+  for (const auto& words : lines) {
+    SCOPED_TRACE(testing::PrintToString(words));
+    EXPECT_EQ(Run(words), 0);
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+TEST_F(DispatcherOnDevice, GivenTheProgramStartedOnTheDeviceWeShouldSwitchItsFiles) {
+  ASSERT_EQ(m_device.Run("KivTools", {"DisableAutoSwitch"}), 0);
+  EXPECT_EQ(Read(GlobalConfigPath()), kOff);
+  ASSERT_EQ(m_device.Run("KivTools", {"EnableAutoSwitch"}), 0);
+  const auto afterEnable = Snapshot();
+  EXPECT_EQ(Read(GlobalConfigPath()), kGlobalBytes);
+  EXPECT_EQ(Read(EventLogPath()), "Log File\r\n\r\n");
+
+  // The same start in this process, on a device of its own, writes the same files.
+  test::TestDevice fresh;
+  Run({u"EnableAutoSwitch"});
+  EXPECT_EQ(Snapshot(), afterEnable);
+}
+
+}  // namespace
+}  // namespace kiv

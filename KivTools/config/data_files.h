@@ -1,0 +1,24 @@
+// The data files the main program restores at every start, and their
+// default contents.
+#pragma once
+
+#include <string>
+
+#include "common/config_file.h"
+
+namespace kiv {
+
+// The default text of mode n (1..5) without its notification blocks; empty
+// for other numbers.
+std::u16string DefaultModeText(int mode);
+
+// Puts the default content chosen by the file name of the object's path into
+// its text (mode files also get the device's notification blocks). Meant for
+// an object whose Open failed; the caller saves.
+void FillDefaultContent(ConfigFile& file);
+
+// Creates the data folders, the event log when missing, and - when the global
+// configuration file is missing - that file and the missing mode files 1..5.
+void CreateDataFiles();
+
+}  // namespace kiv

@@ -1,0 +1,51 @@
+// The per-event notification blocks of a mode file:
+// "\t<Notification : name>\n\t\t<Options : %d>\n\t\t<Duration : %d>\n\t\t<Wave : %s>\n".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/config_file.h"
+
+namespace kiv {
+
+// Options 0x40000008 and Duration 10: what a block starts with.
+inline constexpr int kDefaultNotificationOptions = 1073741832;
+inline constexpr int kDefaultNotificationDuration = 10;
+
+struct NotificationBlock {
+  std::u16string name;
+  int options = 0;
+  int duration = 0;
+  std::u16string wave;
+
+  bool operator==(const NotificationBlock&) const = default;
+};
+
+std::u16string FormatNotificationBlock(const NotificationBlock& block);
+
+// Block k (1-based); an empty block when the text has fewer.
+NotificationBlock GetNotificationBlock(const ConfigFile& mode, int k);
+
+struct NotificationValues {
+  int options = 0;
+  int duration = 0;
+  std::u16string wave;
+};
+
+// The values of the first place where name occurs (a plain text search);
+// entries it cannot find keep 0 and the given wave. A name that does not occur
+// gets a new default block (and 0, 0 here). None when the text is empty.
+std::optional<NotificationValues> ReadOrAddNotification(ConfigFile& mode, std::u16string_view name,
+                                                        std::u16string_view wave);
+
+// Rewrites Options, Duration and Wave after the first occurrence of name, or
+// inserts a block above the first one when name does not occur.
+void SetNotificationValues(ConfigFile& mode, const NotificationBlock& block);
+
+// Adds a default block for every device event (display name longer than five
+// characters, "Phone" excepted) that the text lacks; the count of such events.
+int AddDeviceNotifications(ConfigFile& mode);
+
+}  // namespace kiv

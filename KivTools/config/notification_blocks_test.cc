@@ -1,0 +1,171 @@
+#include "KivTools/config/notification_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kiv {
+namespace {
+
+ConfigFile FromText(std::u16string_view text) {
+  ConfigFile file;
+  file.AppendText(text);
+  return file;
+}
+
+std::u16string Block(std::u16string_view name, int options, int duration,
+                     std::u16string_view wave) {
+  return FormatNotificationBlock(
+      {std::u16string(name), options, duration, std::u16string(wave)});
+}
+
+// A mode file with three blocks, one of them with an empty wave.
+class ModeWithBlocks : public ::testing::Test {
+ protected:
+  const std::u16string m_entries = u"<Mode>\n\t<Mode Name : Quiet>\n";
+  const std::u16string m_blocks = Block(u"Reminders", 1073741832, 10, u"\\Windows\\Alarm1.wav") +
+                                  Block(u"New e-mail", -2147483640, 15, u"") +
+                                  Block(u"Calendar alerts", 4, 0, u"\\Windows\\Beep.wav");
+  ConfigFile m_mode = FromText(m_entries + m_blocks + u"<\\Mode>");
+};
+
+TEST(NotificationBlockFormat, GivenABlockWeShouldWriteTheFourTaggedLines) {
+  EXPECT_EQ(Block(u"Reminders", 1073741832, 10, u"\\Windows\\Alarm1.wav"),
+            u"\t<Notification : Reminders>\n\t\t<Options : 1073741832>\n\t\t<Duration : 10>\n"
+            u"\t\t<Wave : \\Windows\\Alarm1.wav>\n");
+}
+
+TEST_F(ModeWithBlocks, GivenABlockNumberWeShouldReadThatBlockOrNothingPastTheLast) {
+  const struct {
+    int k;
+    NotificationBlock expected;
+  } cases[] = {
+      {1, {u"Reminders", 1073741832, 10, u"\\Windows\\Alarm1.wav"}},
+      {2, {u"New e-mail", -2147483640, 15, u""}},
+      {3, {u"Calendar alerts", 4, 0, u"\\Windows\\Beep.wav"}},
+      {4, {}},
+      {0, {}},
+      {-1, {}},
+  };
+  ASSERT_EQ(m_mode.CountNotifications(), 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.k);
+    EXPECT_EQ(GetNotificationBlock(m_mode, c.k), c.expected);
+  }
+}
+
+TEST(NotificationBlockRead, GivenANameThatOccursEarlierWeShouldReadFromThatFirstPlace) {
+  // The mode's name equals the second block's name: a plain text search finds
+  // the mode name, and the first Options after it belong to block 1.
+  ConfigFile mode = FromText(u"<Mode>\n\t<Mode Name : Alarms>\n" + Block(u"Messages", 1, 2, u"a") +
+                             Block(u"Alarms", 3, 4, u"b") + u"<\\Mode>");
+  EXPECT_EQ(GetNotificationBlock(mode, 2), (NotificationBlock{u"Alarms", 1, 2, u"a"}));
+}
+
+TEST(NotificationBlockRead, GivenDamagedBlocksWeShouldStayInsideTheText) {
+  const struct {
+    const char* given;
+    std::u16string_view text;
+    NotificationBlock expected;
+  } cases[] = {
+      {"a tag at the end", u"<Mode>\n\t<Notification", {}},
+      {"no name", u"\t<Notification :>\n\t\t<Options : 5>", {}},
+      {"no closer", u"\t<Notification : Alarms", {}},
+      {"entries cut short", u"\t<Notification : Alarms>\n\t\t<Options : 7>\n\t\t<Duration : 3",
+       {u"Alarms", 7, 0, u""}},
+      {"entries closed early", u"\t<Notification : Alarms>\n\t\t<Options :>\n\t\t<Wave :>",
+       {u"Alarms", 0, 0, u""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    EXPECT_EQ(GetNotificationBlock(FromText(c.text), 1), c.expected);
+  }
+}
+
+TEST_F(ModeWithBlocks, GivenAKnownNameWeShouldReadItsValuesAndLeaveTheTextAlone) {
+  const std::u16string before = m_mode.CopyText();
+  auto found = ReadOrAddNotification(m_mode, u"Calendar alerts", u"ignored");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->options, 4);
+  EXPECT_EQ(found->duration, 0);
+  EXPECT_EQ(found->wave, u"\\Windows\\Beep.wav");
+  EXPECT_EQ(m_mode.Text(), before);
+}
+
+TEST(NotificationBlockRead, GivenAKnownNameWithoutEntriesWeShouldKeepTheGivenWave) {
+  ConfigFile mode = FromText(u"\t<Notification : Alarms>\n<\\Mode>");
+  auto found = ReadOrAddNotification(mode, u"Alarms", u"given.wav");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->options, 0);
+  EXPECT_EQ(found->duration, 0);
+  EXPECT_EQ(found->wave, u"given.wav");
+}
+
+TEST_F(ModeWithBlocks, GivenAnUnknownNameWeShouldInsertADefaultBlockAboveTheFirst) {
+  auto added = ReadOrAddNotification(m_mode, u"Voice mail", u"\\Windows\\Voice.wav");
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->options, 0);
+  EXPECT_EQ(added->duration, 0);
+  EXPECT_EQ(m_mode.Text(), m_entries + Block(u"Voice mail", 1073741832, 10, u"\\Windows\\Voice.wav") +
+                               m_blocks + u"<\\Mode>");
+}
+
+TEST(NotificationBlockRead, GivenAModeWithoutBlocksWeShouldInsertInOrderOfArrivalReversed) {
+  ConfigFile mode = FromText(u"<Mode>\n\t<A : 1>\n<\\Mode>");
+  ReadOrAddNotification(mode, u"First event", u"1.wav");
+  ReadOrAddNotification(mode, u"Second event", u"2.wav");
+  EXPECT_EQ(mode.Text(), u"<Mode>\n\t<A : 1>\n" + Block(u"Second event", 1073741832, 10, u"2.wav") +
+                             Block(u"First event", 1073741832, 10, u"1.wav") + u"<\\Mode>");
+  EXPECT_EQ(GetNotificationBlock(mode, 2),
+            (NotificationBlock{u"First event", 1073741832, 10, u"1.wav"}));
+}
+
+TEST(NotificationBlockRead, GivenNoAnchorOrNoTextWeShouldInsertNothing) {
+  ConfigFile empty;
+  EXPECT_FALSE(ReadOrAddNotification(empty, u"Alarms", u"a.wav"));
+  EXPECT_EQ(empty.Text(), u"");
+
+  ConfigFile global = FromText(u"<Kivanta>\n<\\Kivanta>");
+  auto result = ReadOrAddNotification(global, u"Alarms", u"a.wav");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->options, 0);
+  EXPECT_EQ(global.Text(), u"<Kivanta>\n<\\Kivanta>");
+}
+
+TEST_F(ModeWithBlocks, GivenNewValuesWeShouldRewriteTheNamedBlockOnly) {
+  SetNotificationValues(m_mode, {u"New e-mail", 1073741832, 30, u"\\My Documents\\mail.wav"});
+  EXPECT_EQ(GetNotificationBlock(m_mode, 2),
+            (NotificationBlock{u"New e-mail", 1073741832, 30, u"\\My Documents\\mail.wav"}));
+  EXPECT_EQ(GetNotificationBlock(m_mode, 1),
+            (NotificationBlock{u"Reminders", 1073741832, 10, u"\\Windows\\Alarm1.wav"}));
+  EXPECT_EQ(GetNotificationBlock(m_mode, 3),
+            (NotificationBlock{u"Calendar alerts", 4, 0, u"\\Windows\\Beep.wav"}));
+  EXPECT_EQ(m_mode.CountNotifications(), 3);
+}
+
+TEST_F(ModeWithBlocks, GivenAnUnknownNameWeShouldSetANewBlockAboveTheFirst) {
+  SetNotificationValues(m_mode, {u"Voice mail", -1, 5, u"v.wav"});
+  EXPECT_EQ(m_mode.Text(), m_entries + Block(u"Voice mail", -1, 5, u"v.wav") + m_blocks + u"<\\Mode>");
+}
+
+TEST(NotificationBlockWrite, GivenNoBlocksOrDamagedEntriesWeShouldChangeNothingThere) {
+  const struct {
+    const char* given;
+    std::u16string_view text;
+    std::u16string_view name;
+  } cases[] = {
+      {"a mode without blocks", u"<Mode>\n\t<A : 1>\n<\\Mode>", u"Voice mail"},
+      {"entries closed early",
+       u"\t<Notification : Alarms>\n\t\t<Options :>\n\t\t<Duration :>\n\t\t<Wave :>\n", u"Alarms"},
+      {"a name without closer", u"\t<Notification : Alarms", u"Alarms"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    ConfigFile mode = FromText(c.text);
+    SetNotificationValues(mode, {std::u16string(c.name), 1, 2, u"x"});
+    EXPECT_EQ(mode.Text(), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace kiv

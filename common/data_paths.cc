@@ -1,0 +1,45 @@
+#include "common/data_paths.h"
+
+#include "common/install_folder.h"
+#include "common/text.h"
+
+namespace kiv {
+
+namespace {
+
+std::u16string InFolder(std::u16string_view pattern, FormatArg number) {
+  std::u16string folder = GetInstallFolder();
+  return Format(pattern, {folder, number});
+}
+
+std::u16string InFolder(std::u16string_view relative) { return GetInstallFolder() += relative; }
+
+}  // namespace
+
+std::u16string GlobalConfigPath() { return InFolder(u"\\KivModes\\KivPhone.txt"); }
+
+std::u16string ModeFilePath(int mode) { return InFolder(u"%s\\KivModes\\KivMode%d.txt", mode); }
+
+std::u16string ModeFilePath(std::u16string_view mode) {
+  return InFolder(u"%s\\KivModes\\KivMode%s.txt", mode);
+}
+
+std::u16string CallFilterListPath(int mode) {
+  return InFolder(u"%s\\KivCallFilter\\KivList%d.txt", mode);
+}
+
+std::u16string CallFilterListPath(std::u16string_view mode) {
+  return InFolder(u"%s\\KivCallFilter\\KivList%s.txt", mode);
+}
+
+std::u16string CellIdFilePath() { return InFolder(u"\\KivLocID.txt"); }
+
+std::u16string EventLogPath() { return InFolder(u"\\KivLog.txt"); }
+
+std::u16string LanguageFilePath() { return InFolder(u"\\KivLang\\KivLang.txt"); }
+
+std::u16string MainProgramPath() { return InFolder(u"\\KivTools.exe"); }
+
+std::u16string WakeUpProgramPath() { return InFolder(u"\\KivWakeUp.exe"); }
+
+}  // namespace kiv

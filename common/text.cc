@@ -1,0 +1,97 @@
+#include "common/text.h"
+
+#include <cstdint>
+
+namespace kiv {
+
+namespace {
+
+bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+}  // namespace
+
+std::u16string Format(std::u16string_view pattern, std::initializer_list<FormatArg> args) {
+  std::u16string out;
+  out.reserve(pattern.size() + 16);
+  auto next = args.begin();
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    char16_t c = pattern[i];
+    if (c != u'%' || i + 1 == pattern.size()) {
+      out += c;
+      continue;
+    }
+    char16_t spec = pattern[i + 1];
+    if (spec == u'%') {
+      out += u'%';
+      ++i;
+      continue;
+    }
+    if ((spec != u's' && spec != u'd') || next == args.end()) {
+      out += c;
+      continue;
+    }
+    if (spec == u's') {
+      if (auto* text = std::get_if<std::u16string_view>(&*next)) {
+        out += *text;
+      } else {
+        out += ToText(std::get<int>(*next));
+      }
+    } else {
+      if (auto* number = std::get_if<int>(&*next)) {
+        out += ToText(*number);
+      } else {
+        out += ToText(ReadsAs(std::get<std::u16string_view>(*next)));
+      }
+    }
+    ++next;
+    ++i;
+  }
+  return out;
+}
+
+int ReadsAs(std::u16string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) {
+    ++i;
+  }
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+    negative = text[i] == u'-';
+    ++i;
+  }
+  int64_t value = 0;
+  const int64_t limit = negative ? -static_cast<int64_t>(INT_MIN) : INT_MAX;
+  bool saturated = false;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    if (saturated) {
+      continue;
+    }
+    value = value * 10 + (text[i] - u'0');
+    if (value > limit) {
+      saturated = true;
+      value = limit;
+    }
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+std::u16string ToLower(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out) {
+    if (c >= u'A' && c <= u'Z') {
+      c = static_cast<char16_t>(c - u'A' + u'a');
+    } else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
+      c = static_cast<char16_t>(c + 0x20);
+    }
+  }
+  return out;
+}
+
+std::u16string ToText(int value) {
+  std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+
+}  // namespace kiv

@@ -1,0 +1,32 @@
+// Small helpers for the UTF-16 text every program keeps in memory.
+#pragma once
+
+#include <climits>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace kiv {
+
+// One argument of Format: a text for "%s" or a number for "%d".
+using FormatArg = std::variant<std::u16string_view, int>;
+
+// printf-style formatting restricted to "%s", "%d" and "%%", as the stored
+// patterns use them. A placeholder without a matching argument stays as text.
+std::u16string Format(std::u16string_view pattern, std::initializer_list<FormatArg> args);
+
+// Converts like the device runtime's wide-text-to-integer function: optional
+// leading white space and sign, then decimal digits; 0 without digits;
+// saturates at INT_MAX / INT_MIN.
+int ReadsAs(std::u16string_view text);
+
+std::u16string ToLower(std::u16string_view text);
+
+// "%d" of a number, as UTF-16.
+std::u16string ToText(int value);
+
+// Plain ASCII to UTF-16, for literals built at run time.
+std::u16string Ascii(std::string_view text);
+
+}  // namespace kiv

@@ -1,0 +1,31 @@
+#include "emulator/cli/command.h"
+#include "platform/emulated/device_clock.h"
+#include "platform/emulated/journal_entries.h"
+
+namespace emulator::cli {
+
+int JournalCommand(const Invocation& invocation, std::ostream& out) {
+  constexpr const char* kUsage = "--root DIR journal [--since SEQ]";
+  ExpectArgs(invocation, 0, 2, kUsage);
+  int64_t since = 0;
+  if (!invocation.args.empty()) {
+    size_t used = 0;
+    try {
+      if (invocation.args.size() == 2 && invocation.args[0] == "--since") {
+        since = std::stoll(invocation.args[1], &used);
+      }
+    } catch (const std::exception&) {
+    }
+    if (used == 0 || used != invocation.args[1].size()) {
+      throw CommandError(std::string("usage: kivdevice ") + kUsage);
+    }
+  }
+  OpenDevice(invocation);
+  for (const platform::emulated::JournalEntry& entry : platform::emulated::ReadJournal(since)) {
+    out << entry.seq << ' ' << platform::emulated::FormatDeviceTime(entry.time) << ' '
+        << entry.pid << ' ' << entry.line << '\n';
+  }
+  return 0;
+}
+
+}  // namespace emulator::cli

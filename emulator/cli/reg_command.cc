@@ -1,0 +1,159 @@
+#include "emulator/cli/command.h"
+#include "platform/codepage.h"
+#include "platform/emulated/registry_text.h"
+#include "platform/registry.h"
+
+namespace emulator::cli {
+
+namespace {
+
+using platform::Hive;
+using platform::RegKey;
+using platform::WideToMultiByte;
+namespace text = platform::emulated;
+
+constexpr const char* kUsage =
+    "--root DIR reg get HIVE KEY [VALUE] | reg set HIVE KEY VALUE TYPE DATA | "
+    "reg dump [HIVE [KEY]]";
+
+Hive HiveArg(const std::string& name) {
+  std::optional<Hive> hive = text::ParseHive(name);
+  if (!hive) {
+    throw CommandError("'" + name + "' is not a hive (HKCU or HKLM)");
+  }
+  return *hive;
+}
+
+std::u16string Wide(const std::string& text) { return platform::MultiByteToWide(text); }
+
+std::string ValueLine(const platform::RegValue& value) {
+  return text::TypeName(value.type) + " " + WideToMultiByte(text::ValueText(value));
+}
+
+int Get(const std::vector<std::string>& args, std::ostream& out) {
+  std::string name = args.size() == 4 ? args[3] : "";
+  std::optional<RegKey> key = RegKey::Open(HiveArg(args[1]), Wide(args[2]));
+  if (!key) {
+    throw CommandError(args[1] + " " + args[2] + ": no such key", 1);
+  }
+  std::optional<platform::RegValue> value = key->Query(Wide(name), SIZE_MAX);
+  if (!value) {
+    throw CommandError(args[1] + " " + args[2] + ": no value \"" + name + "\"", 1);
+  }
+  out << ValueLine(*value) << "\n";
+  return 0;
+}
+
+std::optional<uint32_t> ParseDword(const std::string& data) {
+  bool hex = data.starts_with("0x") || data.starts_with("0X");
+  std::string digits = hex ? data.substr(2) : data;
+  if (digits.empty() || digits[0] == '+' || (hex && digits[0] == '-')) {
+    return std::nullopt;
+  }
+  size_t used = 0;
+  int64_t value = 0;
+  try {
+    value = std::stoll(digits, &used, hex ? 16 : 10);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (used != digits.size() || value < INT32_MIN || value > UINT32_MAX) {
+    return std::nullopt;
+  }
+  return static_cast<uint32_t>(value);
+}
+
+bool Store(const RegKey& key, const std::u16string& name, platform::RegType type,
+           const std::string& data) {
+  switch (type) {
+    case platform::RegType::Dword:
+      if (std::optional<uint32_t> number = ParseDword(data)) {
+        return key.SetDword(name, *number);
+      }
+      throw CommandError("'" + data + "' is not a DWORD (decimal or 0x hex)");
+    case platform::RegType::Binary:
+      if (std::optional<std::vector<uint8_t>> bytes = text::ParseHexBytes(data)) {
+        return key.SetBinary(name, *bytes);
+      }
+      throw CommandError("'" + data + "' is not pairs of hex digits");
+    default:
+      return key.SetString(name, Wide(data));
+  }
+}
+
+int Set(const std::vector<std::string>& args) {
+  Hive hive = HiveArg(args[1]);
+  std::optional<platform::RegType> type = text::ParseTypeName(args[4]);
+  if (!type) {
+    throw CommandError("'" + args[4] + "' is not a type (REG_DWORD, REG_SZ, REG_BINARY)");
+  }
+  std::optional<RegKey> key = RegKey::Create(hive, Wide(args[2]));
+  if (!key || !Store(*key, Wide(args[3]), *type, args[5])) {
+    throw CommandError("cannot write " + args[1] + " " + args[2], 1);
+  }
+  return 0;
+}
+
+void DumpKey(Hive hive, const RegKey& key, const std::u16string& path, std::ostream& out) {
+  std::string shown = WideToMultiByte(path.empty() ? u"\\" : path);
+  for (uint32_t i = 0;; ++i) {
+    std::optional<RegKey::NamedValue> value = key.EnumValue(i);
+    if (!value) {
+      break;
+    }
+    std::string name = value->name.empty() ? "\"\"" : WideToMultiByte(value->name);
+    out << text::HiveName(hive) << ' ' << shown << ' ' << name << ' ' << ValueLine(value->value)
+        << '\n';
+  }
+  for (uint32_t i = 0;; ++i) {
+    std::optional<std::u16string> name = key.EnumSubKey(i, SIZE_MAX);
+    if (!name) {
+      break;
+    }
+    std::u16string childPath = path + u'\\' + *name;
+    if (std::optional<RegKey> child = RegKey::Open(hive, childPath)) {
+      DumpKey(hive, *child, childPath, out);
+    }
+  }
+}
+
+int Dump(const std::vector<std::string>& args, std::ostream& out) {
+  std::vector<Hive> hives = {Hive::CurrentUser, Hive::LocalMachine};
+  if (args.size() > 1) {
+    hives = {HiveArg(args[1])};
+  }
+  std::u16string path = args.size() > 2 ? Wide(args[2]) : u"";
+  while (path.ends_with(u'\\')) {
+    path.pop_back();
+  }
+  if (!path.empty() && !path.starts_with(u'\\')) {
+    path.insert(path.begin(), u'\\');
+  }
+  for (Hive hive : hives) {
+    std::optional<RegKey> key = RegKey::Open(hive, path);
+    if (!key) {
+      throw CommandError(args[1] + " " + args[2] + ": no such key", 1);
+    }
+    DumpKey(hive, *key, path, out);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RegCommand(const Invocation& invocation, std::ostream& out) {
+  const std::vector<std::string>& args = invocation.args;
+  std::string verb = args.empty() ? "" : args[0];
+  bool valid = (verb == "get" && (args.size() == 3 || args.size() == 4)) ||
+               (verb == "set" && args.size() == 6) || (verb == "dump" && args.size() <= 3);
+  if (!valid) {
+    throw CommandError(std::string("usage: kivdevice ") + kUsage);
+  }
+  OpenDevice(invocation);
+  if (verb == "get") {
+    return Get(args, out);
+  }
+  return verb == "set" ? Set(args) : Dump(args, out);
+}
+
+}  // namespace emulator::cli

@@ -1,0 +1,72 @@
+// kivdevice: the operator's command line for emulated devices.
+#include <cstdlib>
+#include <iostream>
+#include <map>
+
+#include "emulator/cli/command.h"
+
+namespace {
+
+using emulator::cli::CommandError;
+using emulator::cli::Invocation;
+
+using Command = int (*)(const Invocation&, std::ostream&);
+
+const std::map<std::string, Command>& Commands() {
+  static const std::map<std::string, Command> commands = {
+      {"init", emulator::cli::InitCommand},   {"exec", emulator::cli::ExecCommand},
+      {"reg", emulator::cli::RegCommand},     {"path", emulator::cli::PathCommand},
+      {"journal", emulator::cli::JournalCommand}, {"clock", emulator::cli::ClockCommand}};
+  return commands;
+}
+
+std::filesystem::path ProgramDir() {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+}
+
+int Run(int argc, char** argv) {
+  Invocation invocation;
+  if (const char* env = std::getenv("KIV_DEVICE"); env != nullptr && *env != '\0') {
+    invocation.root = env;
+  }
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-'; ++i) {
+    std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      emulator::cli::PrintHelp(std::cout);
+      return 0;
+    }
+    if (option == "--root" && i + 1 < argc) {
+      invocation.root = argv[++i];
+    } else if (option.starts_with("--root=")) {
+      invocation.root = option.substr(7);
+    } else {
+      throw CommandError("unknown option '" + option + "' (see kivdevice --help)");
+    }
+  }
+  if (i == argc) {
+    throw CommandError("no command (see kivdevice --help)");
+  }
+  auto command = Commands().find(argv[i]);
+  if (command == Commands().end()) {
+    throw CommandError("unknown command '" + std::string(argv[i]) + "' (see kivdevice --help)");
+  }
+  invocation.args.assign(argv + i + 1, argv + argc);
+  invocation.programDir = ProgramDir();
+  return command->second(invocation, std::cout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const CommandError& error) {
+    std::cerr << "kivdevice: " << error.what() << "\n";
+    return error.exitCode();
+  } catch (const std::exception& error) {
+    std::cerr << "kivdevice: " << error.what() << "\n";
+    return 2;
+  }
+}

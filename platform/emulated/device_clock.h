@@ -1,0 +1,37 @@
+// Control of the device clock, kept in device.db so that every process of
+// the device sees the same time. For kivdevice and tests.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+
+namespace platform::emulated {
+
+struct ClockState {
+  bool frozen = false;
+  FileTime frozenAt = 0;  // local device time, while frozen
+  int64_t offsetMs = 0;   // added to host local time, while real
+};
+
+// A device without a database runs on host time.
+ClockState GetClockState();
+bool SetClockFrozen(const SystemTime& time);
+// Host local time again, without an offset.
+bool SetClockReal();
+// Host local time shifted by an offset.
+bool SetClockOffset(int64_t milliseconds);
+
+// The device's local time now.
+FileTime DeviceNow();
+
+// "YYYY-MM-DD HH:MM:SS".
+std::string FormatDeviceTime(FileTime time);
+// Reads "YYYY-MM-DD HH:MM:SS" (or "YYYY-MM-DD HH:MM"); none for anything
+// else or a date that does not exist.
+std::optional<SystemTime> ParseDeviceTime(std::string_view text);
+
+}  // namespace platform::emulated

@@ -1,0 +1,294 @@
+#include "platform/emulated/device_db.h"
+
+#include <sqlite3.h>
+
+#include "platform/emulated/device_root.h"
+
+namespace platform::emulated {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE meta(name TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE reg_key(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  parent INTEGER REFERENCES reg_key(id),
+  name TEXT NOT NULL,
+  lname TEXT NOT NULL,
+  UNIQUE(parent, lname));
+INSERT INTO reg_key(id, parent, name, lname) VALUES
+  (1, NULL, 'HKEY_CURRENT_USER', ''), (2, NULL, 'HKEY_LOCAL_MACHINE', '');
+CREATE TABLE reg_value(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  key INTEGER NOT NULL REFERENCES reg_key(id),
+  name TEXT NOT NULL,
+  lname TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  UNIQUE(key, lname));
+CREATE TABLE journal(
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  time INTEGER NOT NULL,
+  pid INTEGER NOT NULL,
+  process TEXT NOT NULL,
+  service TEXT NOT NULL,
+  line TEXT NOT NULL);
+CREATE TABLE clock(
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  frozen INTEGER NOT NULL,
+  frozen_at INTEGER NOT NULL,
+  offset_ms INTEGER NOT NULL);
+INSERT INTO clock VALUES (1, 0, 0, 0);
+CREATE TABLE process(
+  pid INTEGER PRIMARY KEY AUTOINCREMENT,
+  host_pid INTEGER,
+  module TEXT NOT NULL,
+  command_line TEXT NOT NULL,
+  started INTEGER NOT NULL,
+  state TEXT NOT NULL);
+)sql";
+
+struct Connection {
+  std::recursive_mutex mutex;
+  sqlite3* db = nullptr;
+  std::filesystem::path root;
+  std::string error;
+};
+
+// Never destroyed: threads may still journal while the process exits.
+Connection& TheConnection() {
+  static Connection* connection = new Connection;
+  return *connection;
+}
+
+void Close(Connection& connection) {
+  if (connection.db != nullptr) {
+    sqlite3_close_v2(connection.db);
+    connection.db = nullptr;
+  }
+  connection.root.clear();
+}
+
+std::string ErrorOf(sqlite3* db) { return db == nullptr ? "out of memory" : sqlite3_errmsg(db); }
+
+// Opens an existing database and sets the connection options; an error
+// text on failure.
+std::string OpenFile(const std::filesystem::path& file, int flags, sqlite3** out) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    std::string error = file.string() + ": " + ErrorOf(db);
+    sqlite3_close_v2(db);
+    return error;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  *out = db;
+  return {};
+}
+
+std::string CheckSchema(sqlite3* db, const std::filesystem::path& file) {
+  Statement query(db, "SELECT value FROM meta WHERE name = 'schema_version'");
+  if (!query.Next()) {
+    return file.string() + ": not a Kivanta device database";
+  }
+  int version = std::stoi("0" + query.Text(0));
+  if (version > kDeviceSchemaVersion) {
+    return file.string() + ": made by a newer Kivanta (device schema " + std::to_string(version) +
+           ", this build knows " + std::to_string(kDeviceSchemaVersion) + ")";
+  }
+  return {};
+}
+
+}  // namespace
+
+Statement::Statement(sqlite3* db, std::string_view sql) {
+  if (db != nullptr &&
+      sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr) !=
+          SQLITE_OK) {
+    m_stmt = nullptr;
+  }
+}
+
+Statement::Statement(Statement&& other) noexcept : m_stmt(other.m_stmt) { other.m_stmt = nullptr; }
+
+Statement::~Statement() { sqlite3_finalize(m_stmt); }
+
+Statement& Statement::Bind(int index, int64_t value) {
+  sqlite3_bind_int64(m_stmt, index, value);
+  return *this;
+}
+
+Statement& Statement::Bind(int index, std::string_view text) {
+  sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+
+Statement& Statement::Bind(int index, std::span<const uint8_t> blob) {
+  // An empty blob bound by pointer would read back as NULL.
+  if (blob.empty()) {
+    sqlite3_bind_zeroblob(m_stmt, index, 0);
+  } else {
+    sqlite3_bind_blob(m_stmt, index, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+  }
+  return *this;
+}
+
+bool Statement::Next() { return m_stmt != nullptr && sqlite3_step(m_stmt) == SQLITE_ROW; }
+
+bool Statement::Run() {
+  if (m_stmt == nullptr) {
+    return false;
+  }
+  int rc;
+  while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+  }
+  return rc == SQLITE_DONE;
+}
+
+int64_t Statement::Int(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+std::string Statement::Text(int column) const {
+  const unsigned char* text = sqlite3_column_text(m_stmt, column);
+  if (text == nullptr) {
+    return {};
+  }
+  return std::string(reinterpret_cast<const char*>(text),
+                     static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)));
+}
+
+std::vector<uint8_t> Statement::Blob(int column) const {
+  const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(m_stmt, column));
+  if (data == nullptr) {
+    return {};
+  }
+  return std::vector<uint8_t>(data, data + sqlite3_column_bytes(m_stmt, column));
+}
+
+bool Statement::IsNull(int column) const {
+  return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+bool DbSession::Exec(const char* sql) const {
+  return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+int64_t DbSession::LastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+
+int DbSession::Changes() const { return sqlite3_changes(m_db); }
+
+bool DbSession::InTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
+
+Transaction::Transaction(const DbSession& session)
+    : m_session(session), m_joined(session.InTransaction()) {
+  m_open = !m_joined && m_session.Exec("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction() {
+  if (m_open) {
+    m_session.Exec("ROLLBACK");
+  }
+}
+
+bool Transaction::Commit() {
+  if (m_joined) {
+    return true;
+  }
+  if (!m_open) {
+    return false;
+  }
+  m_open = false;
+  return m_session.Exec("COMMIT");
+}
+
+std::optional<DbSession> OpenDeviceDb() {
+  Connection& connection = TheConnection();
+  std::unique_lock lock(connection.mutex);
+  std::optional<std::filesystem::path> root = DeviceRoot();
+  if (!root) {
+    Close(connection);
+    connection.error = "no device: set KIV_DEVICE or give --root";
+    return std::nullopt;
+  }
+  if (connection.db != nullptr && connection.root == *root) {
+    return DbSession(std::move(lock), connection.db);
+  }
+  Close(connection);
+  std::filesystem::path file = *root / "device.db";
+  sqlite3* db = nullptr;
+  std::string error = OpenFile(file, SQLITE_OPEN_READWRITE, &db);
+  if (error.empty()) {
+    error = CheckSchema(db, file);
+  }
+  if (!error.empty()) {
+    sqlite3_close_v2(db);
+    connection.error = error;
+    return std::nullopt;
+  }
+  connection.db = db;
+  connection.root = *root;
+  connection.error.clear();
+  return DbSession(std::move(lock), db);
+}
+
+std::string LastDeviceDbError() {
+  Connection& connection = TheConnection();
+  std::lock_guard lock(connection.mutex);
+  return connection.error;
+}
+
+void CloseDeviceDb() {
+  Connection& connection = TheConnection();
+  std::lock_guard lock(connection.mutex);
+  Close(connection);
+}
+
+std::string CreateDeviceDb(const std::filesystem::path& root) {
+  std::filesystem::path file = root / "device.db";
+  std::error_code exists;
+  if (std::filesystem::exists(file, exists)) {
+    return file.string() + ": already exists";
+  }
+  sqlite3* db = nullptr;
+  std::string error =
+      OpenFile(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, &db);
+  if (!error.empty()) {
+    return error;
+  }
+  std::string script = std::string("PRAGMA journal_mode=WAL; BEGIN;") + kSchema +
+                       "INSERT INTO meta VALUES ('schema_version', '" +
+                       std::to_string(kDeviceSchemaVersion) + "'); COMMIT;";
+  if (sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    error = file.string() + ": " + ErrorOf(db);
+  }
+  sqlite3_close_v2(db);
+  return error;
+}
+
+std::optional<std::string> ReadMeta(std::string_view name) {
+  std::optional<DbSession> db = OpenDeviceDb();
+  if (!db) {
+    return std::nullopt;
+  }
+  Statement query = db->Prepare("SELECT value FROM meta WHERE name = ?");
+  query.Bind(1, name);
+  if (!query.Next()) {
+    return std::nullopt;
+  }
+  return query.Text(0);
+}
+
+bool WriteMeta(std::string_view name, std::string_view value) {
+  std::optional<DbSession> db = OpenDeviceDb();
+  if (!db) {
+    return false;
+  }
+  return db->Prepare("INSERT INTO meta VALUES (?, ?) ON CONFLICT(name) DO UPDATE SET value = ?")
+      .Bind(1, name)
+      .Bind(2, value)
+      .Bind(3, value)
+      .Run();
+}
+
+}  // namespace platform::emulated

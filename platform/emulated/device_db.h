@@ -1,0 +1,100 @@
+// device.db: the SQLite database that holds a device's registry, clock,
+// journal and process table. One connection per process, shared by all
+// threads under one lock, reopened when the device root changes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform::emulated {
+
+inline constexpr int kDeviceSchemaVersion = 1;
+
+// A prepared statement. A statement that failed to prepare never yields a
+// row and never runs, so callers need only look at results.
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql);
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&&) = delete;
+  Statement(const Statement&) = delete;
+  ~Statement();
+
+  Statement& Bind(int index, int64_t value);
+  Statement& Bind(int index, std::string_view text);
+  Statement& Bind(int index, std::span<const uint8_t> blob);
+
+  // Steps to the next row: false when there is none (or on an error).
+  bool Next();
+  // Steps until the statement is done: false on an error.
+  bool Run();
+
+  int64_t Int(int column) const;
+  std::string Text(int column) const;
+  std::vector<uint8_t> Blob(int column) const;
+  bool IsNull(int column) const;
+
+ private:
+  sqlite3_stmt* m_stmt = nullptr;
+};
+
+// The connection, held under the process-wide lock for the session's
+// lifetime. Sessions nest on one thread (the lock is recursive).
+class DbSession {
+ public:
+  DbSession(std::unique_lock<std::recursive_mutex> lock, sqlite3* db)
+      : m_lock(std::move(lock)), m_db(db) {}
+
+  Statement Prepare(std::string_view sql) const { return Statement(m_db, sql); }
+  // Runs statements that take no parameters; false on an error.
+  bool Exec(const char* sql) const;
+  int64_t LastInsertId() const;
+  int Changes() const;
+  bool InTransaction() const;
+
+ private:
+  std::unique_lock<std::recursive_mutex> m_lock;
+  sqlite3* m_db;
+};
+
+// BEGIN IMMEDIATE ... COMMIT; rolls back unless committed. Inside an open
+// transaction it joins that one.
+class Transaction {
+ public:
+  explicit Transaction(const DbSession& session);
+  Transaction(const Transaction&) = delete;
+  ~Transaction();
+  bool Commit();
+
+ private:
+  const DbSession& m_session;
+  bool m_joined = false;
+  bool m_open = false;
+};
+
+// The current device's database; none without a device or when it does not
+// open (see LastDeviceDbError).
+std::optional<DbSession> OpenDeviceDb();
+// Why the last OpenDeviceDb failed, for kivdevice's messages.
+std::string LastDeviceDbError();
+// Drops the connection (before a device folder is removed).
+void CloseDeviceDb();
+
+// Creates <root>/device.db with an empty registry, a real clock and an empty
+// journal. Returns an error text, empty on success.
+std::string CreateDeviceDb(const std::filesystem::path& root);
+
+// Device states kept as name/value rows of the meta table.
+std::optional<std::string> ReadMeta(std::string_view name);
+bool WriteMeta(std::string_view name, std::string_view value);
+
+}  // namespace platform::emulated

@@ -1,0 +1,130 @@
+#include "platform/emulated/device_root.h"
+
+#include <cstdlib>
+#include <vector>
+#include <mutex>
+#include <system_error>
+
+#include "common/text.h"
+#include "platform/codepage.h"
+
+namespace platform::emulated {
+
+namespace {
+
+struct RootState {
+  std::mutex mutex;
+  bool overridden = false;
+  std::optional<std::filesystem::path> root;
+  std::optional<ProcessIdentity> identity;
+};
+
+std::u16string FromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::u16string() : MultiByteToWide(std::string_view(value));
+}
+
+RootState& State() {
+  static RootState state;
+  return state;
+}
+
+std::vector<std::u16string> SplitDevicePath(std::u16string_view path) {
+  std::vector<std::u16string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(u'\\', start);
+    if (end == std::u16string_view::npos) {
+      end = path.size();
+    }
+    if (end > start) {
+      parts.emplace_back(path.substr(start, end - start));
+    }
+    start = end + 1;
+  }
+  return parts;
+}
+
+// The existing entry of dir whose name equals name ignoring case, if any.
+std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& dir,
+                                               const std::u16string& name) {
+  std::error_code error;
+  std::filesystem::path exact = dir / WideToMultiByte(name);
+  if (std::filesystem::exists(std::filesystem::symlink_status(exact, error))) {
+    return exact;
+  }
+  std::u16string wanted = kiv::ToLower(name);
+  for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end;
+       it.increment(error)) {
+    std::string entry = it->path().filename().string();
+    if (kiv::ToLower(MultiByteToWide(entry)) == wanted) {
+      return it->path();
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> DeviceRoot() {
+  RootState& state = State();
+  std::lock_guard lock(state.mutex);
+  if (state.overridden) {
+    return state.root;
+  }
+  const char* env = std::getenv("KIV_DEVICE");
+  if (env == nullptr || *env == '\0') {
+    return std::nullopt;
+  }
+  return std::filesystem::path(env);
+}
+
+void SetDeviceRoot(std::optional<std::filesystem::path> root) {
+  RootState& state = State();
+  std::lock_guard lock(state.mutex);
+  state.overridden = root.has_value();
+  state.root = std::move(root);
+}
+
+void SetProcessIdentity(std::u16string modulePath, std::u16string commandLine) {
+  RootState& state = State();
+  std::lock_guard lock(state.mutex);
+  state.identity = ProcessIdentity{std::move(modulePath), std::move(commandLine)};
+}
+
+ProcessIdentity CurrentProcessIdentity() {
+  RootState& state = State();
+  std::lock_guard lock(state.mutex);
+  if (state.identity) {
+    return *state.identity;
+  }
+  return ProcessIdentity{FromEnvironment("KIV_MODULE"), FromEnvironment("KIV_CMDLINE")};
+}
+
+std::optional<std::filesystem::path> HostPath(std::u16string_view devicePath) {
+  std::optional<std::filesystem::path> root = DeviceRoot();
+  if (!root) {
+    return std::nullopt;
+  }
+  std::filesystem::path host = *root / "fs";
+  bool existing = true;
+  for (const std::u16string& part : SplitDevicePath(devicePath)) {
+    if (part == u".") {
+      continue;
+    }
+    if (part == u"..") {
+      return std::nullopt;
+    }
+    if (existing) {
+      if (auto found = FindEntry(host, part)) {
+        host = *found;
+        continue;
+      }
+      existing = false;
+    }
+    host /= WideToMultiByte(part);
+  }
+  return host;
+}
+
+}  // namespace platform::emulated

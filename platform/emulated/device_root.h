@@ -1,0 +1,33 @@
+// Where the emulated device lives on the host, and how device paths map
+// into its fs/ folder.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::emulated {
+
+// The device this process runs on: KIV_DEVICE, unless SetDeviceRoot chose
+// another (tests, kivdevice). None when neither names a folder.
+std::optional<std::filesystem::path> DeviceRoot();
+void SetDeviceRoot(std::optional<std::filesystem::path> root);
+
+// Host path of a device path under <root>/fs. Existing components are matched
+// case-insensitively; missing ones keep the case given. None without a device
+// or for a path that climbs out of fs/ ("..").
+std::optional<std::filesystem::path> HostPath(std::u16string_view devicePath);
+
+// The program identity a launcher passes (KIV_MODULE, KIV_CMDLINE); tests that
+// call program code in-process set it here.
+void SetProcessIdentity(std::u16string modulePath, std::u16string commandLine);
+
+struct ProcessIdentity {
+  std::u16string modulePath;
+  std::u16string commandLine;
+};
+// What SetProcessIdentity set, else KIV_MODULE and KIV_CMDLINE (UTF-8).
+ProcessIdentity CurrentProcessIdentity();
+
+}  // namespace platform::emulated

@@ -1,0 +1,153 @@
+#include "platform/file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/emulated/device_root.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A bare device root with an empty file system, enough for file operations.
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kivfile-XXXXXX";
+    m_root = ::mkdtemp(pattern);
+    fs::create_directories(m_root / "fs" / "Windows" / "Rings");
+    emulated::SetDeviceRoot(m_root);
+  }
+  void TearDown() override {
+    emulated::SetDeviceRoot(std::nullopt);
+    fs::remove_all(m_root);
+  }
+  fs::path Host(const char* relative) const { return m_root / "fs" / relative; }
+  void Put(const char* relative, const std::string& bytes) const {
+    std::ofstream(Host(relative), std::ios::binary) << bytes;
+  }
+  std::string Get(const char* relative) const {
+    std::ifstream in(Host(relative), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path m_root;
+};
+
+TEST_F(FileTest, DevicePathsMatchExistingComponentsIgnoringCase) {
+  EXPECT_EQ(emulated::HostPath(u"\\windows\\RINGS\\new.wav"), Host("Windows/Rings/new.wav"));
+  EXPECT_EQ(emulated::HostPath(u"\\NewFolder\\File.txt"), Host("NewFolder/File.txt"));
+  EXPECT_EQ(emulated::HostPath(u"Windows"), Host("Windows"));
+  EXPECT_EQ(emulated::HostPath(u"\\Windows\\..\\..\\etc"), std::nullopt);
+}
+
+TEST_F(FileTest, WithoutDeviceEveryOperationFails) {
+  emulated::SetDeviceRoot(std::nullopt);
+  ::unsetenv("KIV_DEVICE");
+  EXPECT_FALSE(MappedFile::Open(u"\\a.txt"));
+  EXPECT_FALSE(SaveTextFile(u"\\a.txt", u"x"));
+  EXPECT_FALSE(CreateDirectory(u"\\Folder"));
+  EXPECT_TRUE(FindFiles(u"\\*").empty());
+}
+
+// Given a zero-length file, mapping should fail as if it were missing.
+TEST_F(FileTest, MappingNeedsAnExistingNonEmptyFile) {
+  Put("empty.txt", "");
+  Put("one.txt", "<a : b>");
+  EXPECT_FALSE(MappedFile::Open(u"\\empty.txt"));
+  EXPECT_FALSE(MappedFile::Open(u"\\missing.txt"));
+  EXPECT_FALSE(MappedFile::Open(u"\\Windows"));
+  std::optional<MappedFile> file = MappedFile::Open(u"\\ONE.TXT");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(std::string(file->View().begin(), file->View().end()), "<a : b>");
+}
+
+// Saving while the old file is still mapped should replace it whole and leave
+// no temporary file behind.
+TEST_F(FileTest, SaveReplacesWholeFileWithCrLf) {
+  Put("KivPhone.txt", std::string(10000, 'x'));
+  std::optional<MappedFile> old = MappedFile::Open(u"\\KivPhone.txt");
+  ASSERT_TRUE(old);
+  ASSERT_TRUE(SaveTextFile(u"\\kivphone.txt", u"<Kivanta>\n<\\Kivanta>"));
+  EXPECT_EQ(Get("KivPhone.txt"), "<Kivanta>\r\n<\\Kivanta>");
+  EXPECT_EQ(FindFiles(u"\\*").size(), 2u);  // KivPhone.txt and Windows
+  EXPECT_FALSE(SaveTextFile(u"\\NoFolder\\a.txt", u"x"));
+  EXPECT_FALSE(SaveTextFile(u"\\Windows", u"x"));
+}
+
+TEST_F(FileTest, SaveIntoUnwritableFolderFailsAndKeepsOldFile) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root ignores folder permissions";
+  }
+  Put("Windows/keep.txt", "old");
+  ::chmod(Host("Windows").c_str(), 0555);
+  EXPECT_FALSE(SaveTextFile(u"\\Windows\\keep.txt", u"new"));
+  ::chmod(Host("Windows").c_str(), 0755);
+  EXPECT_EQ(Get("Windows/keep.txt"), "old");
+}
+
+TEST_F(FileTest, AppendCreatesAndExtends) {
+  ASSERT_TRUE(AppendTextFile(u"\\KivLog.txt", u"Log File\n"));
+  ASSERT_TRUE(AppendTextFile(u"\\KivLog.txt", u"\n1-2 3:4:5  ****Apply Mode****"));
+  EXPECT_EQ(Get("KivLog.txt"), "Log File\r\n\r\n1-2 3:4:5  ****Apply Mode****");
+}
+
+TEST_F(FileTest, FirstLineIsCutAtLineEndAndLimit) {
+  Put("log.txt", "<LogMessages : 1>\r\n\r\nLog File");
+  EXPECT_EQ(ReadFirstLine(u"\\log.txt", 259), u"<LogMessages : 1>");
+  EXPECT_EQ(ReadFirstLine(u"\\log.txt", 5), u"<LogM");
+  Put("latin.txt", "caf\xE9\r\nrest");
+  EXPECT_EQ(ReadFirstLine(u"\\latin.txt", 259), u"caf\u00E9");
+  EXPECT_EQ(ReadFirstLine(u"\\nothing.txt", 259), std::nullopt);
+}
+
+TEST_F(FileTest, FolderCopyMoveAndDelete) {
+  EXPECT_TRUE(CreateDirectory(u"\\KivModes"));
+  EXPECT_FALSE(CreateDirectory(u"\\kivmodes"));  // exists already
+  EXPECT_FALSE(CreateDirectory(u"\\A\\B"));      // parent missing
+  Put("KivModes/KivMode1.txt", "one");
+  Put("KivModes/KivMode2.txt", "two");
+  EXPECT_FALSE(CopyFile(u"\\KivModes\\KivMode1.txt", u"\\KivModes\\KivMode2.txt", Overwrite::No));
+  EXPECT_TRUE(CopyFile(u"\\KivModes\\KivMode1.txt", u"\\KivModes\\KivMode2.txt", Overwrite::Yes));
+  EXPECT_EQ(Get("KivModes/KivMode2.txt"), "one");
+  EXPECT_FALSE(MoveFile(u"\\KivModes\\KivMode1.txt", u"\\KivModes\\KivMode2.txt"));
+  EXPECT_TRUE(MoveFile(u"\\KivModes\\KivMode1.txt", u"\\KivModes\\KivMode3.txt"));
+  EXPECT_TRUE(DeleteFile(u"\\KivModes\\KivMode3.txt"));
+  EXPECT_FALSE(DeleteFile(u"\\KivModes\\KivMode3.txt"));
+  EXPECT_FALSE(DeleteFile(u"\\KivModes"));
+  EXPECT_EQ(GetFileAttributes(u"\\KivModes"), kFileAttributeDirectory);
+  EXPECT_EQ(GetFileAttributes(u"\\KivModes\\KivMode2.txt"), kFileAttributeNormal);
+  EXPECT_EQ(GetFileAttributes(u"\\KivModes\\KivMode1.txt"), std::nullopt);
+}
+
+TEST_F(FileTest, FindFilesMatchesMaskIgnoringCase) {
+  Put("Windows/Alarm1.wav", "RIFF");
+  Put("Windows/Rings/Mystic.WAV", "RIFF");
+  Put("Windows/Rings/Beep.mid", "MThd");
+  Put("Windows/notes.txt", "x");
+  auto names = [](const std::vector<FindData>& found) {
+    std::vector<std::u16string> out;
+    for (const FindData& f : found) {
+      out.push_back(f.name);
+    }
+    return out;
+  };
+  EXPECT_EQ(names(FindFiles(u"\\windows\\*.wav")), std::vector<std::u16string>{u"Alarm1.wav"});
+  EXPECT_EQ(names(FindFiles(u"\\Windows\\Rings\\*.*")),
+            (std::vector<std::u16string>{u"Beep.mid", u"Mystic.WAV"}));
+  EXPECT_EQ(names(FindFiles(u"\\Windows\\Rings\\M?STIC*")),
+            std::vector<std::u16string>{u"Mystic.WAV"});
+  std::vector<FindData> all = FindFiles(u"\\Windows\\*");
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].name, u"Alarm1.wav");
+  EXPECT_EQ(all[0].size, 4u);
+  EXPECT_EQ(all[1].name, u"Rings");
+  EXPECT_EQ(all[1].attributes, kFileAttributeDirectory);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,73 @@
+// The device's file system. Paths are device paths with backslashes; every
+// component is matched case-insensitively, new components keep their case.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// A file opened for mapping with read and write access, shared with other
+// processes, mapped whole. A zero-length file cannot be mapped.
+class MappedFile {
+ public:
+  static std::optional<MappedFile> Open(std::u16string_view path);
+  MappedFile(MappedFile&&) noexcept;
+  MappedFile& operator=(MappedFile&&) noexcept;
+  ~MappedFile();
+
+  std::span<const uint8_t> View() const;
+
+ private:
+  MappedFile() = default;
+  void Release();
+  int m_fd = -1;
+  uint8_t* m_view = nullptr;
+  size_t m_size = 0;
+};
+
+enum class Overwrite { No, Yes };
+
+// Writes the whole text (LF becomes CR LF, UTF-8) through a temporary file
+// beside the target that is renamed over it: the old file or the new one,
+// never a torn one.
+bool SaveTextFile(std::u16string_view path, std::u16string_view text);
+
+// Appends text as a text-mode stream opened with "at" would.
+bool AppendTextFile(std::u16string_view path, std::u16string_view text);
+
+// Reads the first line of a text file (without its line end), at most
+// maxChars characters, as a text-mode stream opened with "rt" would.
+std::optional<std::u16string> ReadFirstLine(std::u16string_view path, size_t maxChars);
+
+// The whole file as bytes, for the few readers that do not map.
+std::optional<std::vector<uint8_t>> ReadFileBytes(std::u16string_view path);
+bool WriteFileBytes(std::u16string_view path, std::span<const uint8_t> bytes);
+
+bool CreateDirectory(std::u16string_view path);
+bool DeleteFile(std::u16string_view path);
+bool MoveFile(std::u16string_view from, std::u16string_view to);
+bool CopyFile(std::u16string_view from, std::u16string_view to, Overwrite overwrite);
+
+constexpr uint32_t kFileAttributeDirectory = 0x10;
+constexpr uint32_t kFileAttributeNormal = 0x80;
+
+struct FindData {
+  std::u16string name;
+  uint32_t attributes = 0;
+  uint64_t size = 0;
+};
+
+// Entries of a folder whose names match a pattern with "*" and "?"
+// (case-insensitive), e.g. "\Windows\*.wav".
+std::vector<FindData> FindFiles(std::u16string_view pattern);
+
+// Attributes of a path, or none when it does not exist.
+std::optional<uint32_t> GetFileAttributes(std::u16string_view path);
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds Kivanta and the emulated device, creates a device (default ./device)
+# with Kivanta installed, and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=${1:-./device}
+
+scripts/install-deps.sh
+scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+kivdevice=build/bin/kivdevice
+if [ ! -f "$root/device.db" ]; then
+  "$kivdevice" --root "$root" init
+fi
+# The first start of KivTools writes the data files it is missing.
+"$kivdevice" --root "$root" exec KivTools
+echo "Device: $(cd "$root" && pwd)"
+echo "Kivanta data files: $("$kivdevice" --root "$root" path '\Program Files\Kivanta')"

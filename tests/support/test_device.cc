@@ -1,0 +1,120 @@
+#include "tests/support/test_device.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "emulator/device_builder.h"
+#include "platform/emulated/device_db.h"
+#include "platform/emulated/device_root.h"
+#include "platform/emulated/journal_entries.h"
+#include "platform/emulated/launcher.h"
+
+extern char** environ;
+
+namespace kiv::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path MakeTempFolder() {
+  std::string pattern = (fs::temp_directory_path() / "kivdev-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot create a temporary folder");
+  }
+  return pattern;
+}
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+TestDevice::TestDevice(std::string_view profile)
+    : m_folder(MakeTempFolder()), m_root(m_folder / "device") {
+  std::string error = emulator::CreateDevice(m_root, profile, KIV_BIN_DIR);
+  if (!error.empty()) {
+    fs::remove_all(m_folder);
+    throw std::runtime_error("cannot build a test device: " + error);
+  }
+  platform::emulated::SetDeviceRoot(m_root);
+  platform::emulated::SetProcessIdentity(u"\\Program Files\\Kivanta\\KivTools.exe", u"");
+}
+
+TestDevice::~TestDevice() {
+  platform::emulated::SetDeviceRoot(std::nullopt);
+  platform::emulated::CloseDeviceDb();
+  std::error_code error;
+  fs::remove_all(m_folder, error);
+}
+
+fs::path TestDevice::HostPath(std::u16string_view devicePath) const {
+  return platform::emulated::HostPath(devicePath).value_or(fs::path());
+}
+
+std::vector<std::string> TestDevice::JournalLines(int64_t sinceSeq) const {
+  std::vector<std::string> lines;
+  for (const platform::emulated::JournalEntry& entry : platform::emulated::ReadJournal(sinceSeq)) {
+    lines.push_back(entry.line);
+  }
+  return lines;
+}
+
+int64_t TestDevice::LastJournalSeq() const { return platform::emulated::LastJournalSeq(); }
+
+int TestDevice::Run(std::string_view program, const std::vector<std::string>& words) const {
+  std::vector<std::string> args = {"exec", std::string(program)};
+  args.insert(args.end(), words.begin(), words.end());
+  return Kivdevice(args).exitCode;
+}
+
+CommandResult TestDevice::Kivdevice(const std::vector<std::string>& args) const {
+  std::vector<std::string> argv = {KivdevicePath().string(), "--root", m_root.string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunHostCommand(argv, m_folder);
+}
+
+CommandResult RunHostCommand(const std::vector<std::string>& argv, const fs::path& scratch) {
+  static int counter = 0;
+  std::string stem = (scratch / ("command" + std::to_string(++counter))).string();
+  std::string outFile = stem + ".out";
+  std::string errFile = stem + ".err";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  std::vector<std::string> copy = argv;
+  std::vector<char*> pointers;
+  for (std::string& arg : copy) {
+    pointers.push_back(arg.data());
+  }
+  pointers.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    throw std::runtime_error("cannot start " + argv[0]);
+  }
+  CommandResult result;
+  result.exitCode = platform::emulated::WaitProgram(pid);
+  result.out = ReadAll(outFile);
+  result.err = ReadAll(errFile);
+  return result;
+}
+
+fs::path KivdevicePath() { return fs::path(KIV_BIN_DIR) / "kivdevice"; }
+
+}  // namespace kiv::test

@@ -1,0 +1,54 @@
+// A fresh emulated device per test, in a temporary folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kiv::test {
+
+// What a host program printed and how it ended.
+struct CommandResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Builds a device from a profile and makes it this process's device, with
+// the identity of \Program Files\Kivanta\KivTools.exe. The destructor
+// removes it. Throws std::runtime_error when the device cannot be built.
+class TestDevice {
+ public:
+  explicit TestDevice(std::string_view profile = "standard");
+  TestDevice(const TestDevice&) = delete;
+  TestDevice& operator=(const TestDevice&) = delete;
+  ~TestDevice();
+
+  const std::filesystem::path& root() const { return m_root; }
+  std::filesystem::path HostPath(std::u16string_view devicePath) const;
+
+  // Journal lines ("CALL ARGS", without sequence, time and process) after
+  // sinceSeq.
+  std::vector<std::string> JournalLines(int64_t sinceSeq = 0) const;
+  int64_t LastJournalSeq() const;
+
+  // kivdevice --root ROOT exec program words...: its exit code.
+  int Run(std::string_view program, const std::vector<std::string>& words = {}) const;
+  // kivdevice --root ROOT args...
+  CommandResult Kivdevice(const std::vector<std::string>& args) const;
+
+ private:
+  std::filesystem::path m_folder;  // temporary folder: the device and command output
+  std::filesystem::path m_root;
+};
+
+// Runs a host program (argv[0] is its path) without a shell and waits.
+CommandResult RunHostCommand(const std::vector<std::string>& argv,
+                             const std::filesystem::path& scratchFolder);
+
+// The built kivdevice.
+std::filesystem::path KivdevicePath();
+
+}  // namespace kiv::test

@@ -117,9 +117,13 @@ std::string Populate(const fs::path& root, const Profile& profile, std::string_v
     return error;
   }
   platform::emulated::SetDeviceRoot(root);
-  if (!platform::emulated::OpenDeviceDb()) {
+  std::optional<platform::emulated::DbSession> db = platform::emulated::OpenDeviceDb();
+  if (!db) {
     return platform::emulated::LastDeviceDbError();
   }
+  // A device half built is rebuilt, never repaired: no need to wait for the disk.
+  db->Exec("PRAGMA synchronous=OFF");
+  platform::emulated::Transaction transaction(*db);
   for (const std::string& error :
        {WriteRegistry(profile), WriteFiles(profile), InstallPrograms(programDir)}) {
     if (!error.empty()) {
@@ -131,7 +135,9 @@ std::string Populate(const fs::path& root, const Profile& profile, std::string_v
   }
   // Building the device is not something the device did.
   platform::emulated::ClearJournal();
-  return {};
+  bool stored = transaction.Commit();
+  db->Exec("PRAGMA synchronous=NORMAL");
+  return stored ? std::string() : "cannot store the device";
 }
 
 void EmptyFolder(const fs::path& root) {

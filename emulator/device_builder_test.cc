@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "platform/codepage.h"
 #include "platform/emulated/device_db.h"
+#include "platform/emulated/device_root.h"
 #include "platform/registry.h"
 #include "tests/support/test_device.h"
 
@@ -115,7 +116,8 @@ TEST_F(StandardDeviceTest, HasANotificationTree) {
 // ring folder should hold every kind of ring tone the programs list.
 TEST_F(StandardDeviceTest, HasSoundFiles) {
   std::set<std::string> ringKinds;
-  for (const fs::directory_entry& entry : fs::directory_iterator(m_device.HostPath(u"\\Windows\\Rings"))) {
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(m_device.HostPath(u"\\Windows\\Rings"))) {
     ringKinds.insert(entry.path().extension().string());
   }
   EXPECT_EQ(ringKinds, (std::set<std::string>{".mid", ".mp3", ".wav", ".wma"}));
@@ -150,8 +152,8 @@ TEST_F(StandardDeviceTest, HasSoundFiles) {
 // and the stand-in phone application a plain file.
 TEST_F(StandardDeviceTest, InstallsTheProgramsAsLinks) {
   for (std::string_view name : kProgramNames) {
-    fs::path link = m_device.HostPath(std::u16string(kProgramFolder) + u"\\" +
-                                      kiv::Ascii(name) + u".exe");
+    fs::path link =
+        m_device.HostPath(std::u16string(kProgramFolder) + u"\\" + kiv::Ascii(name) + u".exe");
     ASSERT_TRUE(fs::is_symlink(link)) << link;
     EXPECT_EQ(fs::read_symlink(link), fs::absolute(fs::path(KIV_BIN_DIR) / name));
   }

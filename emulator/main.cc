@@ -14,8 +14,8 @@ using Command = int (*)(const Invocation&, std::ostream&);
 
 const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> commands = {
-      {"init", emulator::cli::InitCommand},   {"exec", emulator::cli::ExecCommand},
-      {"reg", emulator::cli::RegCommand},     {"path", emulator::cli::PathCommand},
+      {"init", emulator::cli::InitCommand},       {"exec", emulator::cli::ExecCommand},
+      {"reg", emulator::cli::RegCommand},         {"path", emulator::cli::PathCommand},
       {"journal", emulator::cli::JournalCommand}, {"clock", emulator::cli::ClockCommand}};
   return commands;
 }

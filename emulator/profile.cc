@@ -24,7 +24,9 @@ struct ParseError {
   bool located = false;  // already prefixed with "file:line: "
 };
 
-std::string Utf8(std::u16string_view text) { return platform::WideToMultiByte(text); }
+std::string Utf8(std::u16string_view text) {
+  return platform::WideToMultiByte(text);
+}
 
 std::optional<int64_t> ParseInteger(std::u16string_view word) {
   std::string text = Utf8(word);
@@ -78,8 +80,8 @@ class Parser {
         if (error.located) {
           throw;
         }
-        throw ParseError{
-            std::string(source) + ":" + std::to_string(number) + ": " + error.message, true};
+        throw ParseError{std::string(source) + ":" + std::to_string(number) + ": " + error.message,
+                         true};
       }
     }
   }
@@ -203,7 +205,9 @@ class Parser {
 
 }  // namespace
 
-std::filesystem::path ProfileDir() { return KIV_PROFILE_DIR; }
+std::filesystem::path ProfileDir() {
+  return KIV_PROFILE_DIR;
+}
 
 ProfileLoad LoadProfile(std::string_view name, const std::filesystem::path& dir) {
   std::string file = std::string(name) + ".profile";

@@ -11,9 +11,9 @@
 namespace emulator {
 namespace {
 
-using ::testing::HasSubstr;
 using platform::Hive;
 using platform::RegType;
+using ::testing::HasSubstr;
 
 // Given a profile text with every directive, we should read keys, values
 // (the default value included), files and device states.
@@ -59,8 +59,7 @@ file \Windows\c.exe text "stand in"
   EXPECT_TRUE(profile.files[0].directory);
   EXPECT_EQ(profile.files[0].path, u"\\My Documents");
   EXPECT_EQ(profile.files[1].bytes.size(), 44u + 80u);  // 10 ms at 8 kHz
-  EXPECT_EQ(std::string(profile.files[3].bytes.begin(), profile.files[3].bytes.end()),
-            "stand in");
+  EXPECT_EQ(std::string(profile.files[3].bytes.begin(), profile.files[3].bytes.end()), "stand in");
 }
 
 struct BadLine {

@@ -20,13 +20,11 @@ TEST_P(SplitCommandLineTest, GivesTheRuntimeWords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitCommandLineTest,
-    ::testing::Values(SplitCase{u"", {}}, SplitCase{u"   \t ", {}},
-                      SplitCase{u"Tools", {u"Tools"}},
+    ::testing::Values(SplitCase{u"", {}}, SplitCase{u"   \t ", {}}, SplitCase{u"Tools", {u"Tools"}},
                       SplitCase{u"SetMode 3", {u"SetMode", u"3"}},
                       SplitCase{u"  SetMode \t  3  ", {u"SetMode", u"3"}},
                       SplitCase{u"\"two words\" one", {u"two words", u"one"}},
-                      SplitCase{u"a\"b c\"d", {u"ab cd"}},
-                      SplitCase{u"\"\" x", {u"", u"x"}},
+                      SplitCase{u"a\"b c\"d", {u"ab cd"}}, SplitCase{u"\"\" x", {u"", u"x"}},
                       SplitCase{u"x \"\"", {u"x", u""}},
                       SplitCase{u"\"unbalanced rest  of line", {u"unbalanced rest  of line"}},
                       SplitCase{u"a \"b", {u"a", u"b"}},

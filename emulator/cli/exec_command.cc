@@ -28,8 +28,9 @@ int ExecCommand(const Invocation& invocation, std::ostream&) {
   std::vector<std::u16string> words;
   for (size_t i = 1; i < invocation.args.size(); ++i) {
     if (invocation.args[i].find('"') != std::string::npos) {
-      throw CommandError("a word cannot hold a double quote: the device's command line has no "
-                         "way to carry one");
+      throw CommandError(
+          "a word cannot hold a double quote: the device's command line has no "
+          "way to carry one");
     }
     words.push_back(platform::MultiByteToWide(invocation.args[i]));
   }

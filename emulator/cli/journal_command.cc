@@ -22,8 +22,8 @@ int JournalCommand(const Invocation& invocation, std::ostream& out) {
   }
   OpenDevice(invocation);
   for (const platform::emulated::JournalEntry& entry : platform::emulated::ReadJournal(since)) {
-    out << entry.seq << ' ' << platform::emulated::FormatDeviceTime(entry.time) << ' '
-        << entry.pid << ' ' << entry.line << '\n';
+    out << entry.seq << ' ' << platform::emulated::FormatDeviceTime(entry.time) << ' ' << entry.pid
+        << ' ' << entry.line << '\n';
   }
   return 0;
 }

@@ -24,7 +24,9 @@ Hive HiveArg(const std::string& name) {
   return *hive;
 }
 
-std::u16string Wide(const std::string& text) { return platform::MultiByteToWide(text); }
+std::u16string Wide(const std::string& text) {
+  return platform::MultiByteToWide(text);
+}
 
 std::string ValueLine(const platform::RegValue& value) {
   return text::TypeName(value.type) + " " + WideToMultiByte(text::ValueText(value));
@@ -63,19 +65,35 @@ std::optional<uint32_t> ParseDword(const std::string& data) {
   return static_cast<uint32_t>(value);
 }
 
-bool Store(const RegKey& key, const std::u16string& name, platform::RegType type,
-           const std::string& data) {
-  switch (type) {
-    case platform::RegType::Dword:
-      if (std::optional<uint32_t> number = ParseDword(data)) {
-        return key.SetDword(name, *number);
-      }
+// The value that DATA stands for, checked before anything is written.
+platform::RegValue ParseData(platform::RegType type, const std::string& data) {
+  using platform::RegType;
+  if (type == RegType::Dword) {
+    std::optional<uint32_t> number = ParseDword(data);
+    if (!number) {
       throw CommandError("'" + data + "' is not a DWORD (decimal or 0x hex)");
-    case platform::RegType::Binary:
-      if (std::optional<std::vector<uint8_t>> bytes = text::ParseHexBytes(data)) {
-        return key.SetBinary(name, *bytes);
-      }
+    }
+    return {type,
+            {static_cast<uint8_t>(*number), static_cast<uint8_t>(*number >> 8),
+             static_cast<uint8_t>(*number >> 16), static_cast<uint8_t>(*number >> 24)}};
+  }
+  if (type == RegType::Binary) {
+    std::optional<std::vector<uint8_t>> bytes = text::ParseHexBytes(data);
+    if (!bytes) {
       throw CommandError("'" + data + "' is not pairs of hex digits");
+    }
+    return {type, *bytes};
+  }
+  return {type, {}};
+}
+
+bool Store(const RegKey& key, const std::u16string& name, const platform::RegValue& value,
+           const std::string& data) {
+  switch (value.type) {
+    case platform::RegType::Dword:
+      return key.SetDword(name, text::DwordOf(value.data));
+    case platform::RegType::Binary:
+      return key.SetBinary(name, value.data);
     default:
       return key.SetString(name, Wide(data));
   }
@@ -87,8 +105,9 @@ int Set(const std::vector<std::string>& args) {
   if (!type) {
     throw CommandError("'" + args[4] + "' is not a type (REG_DWORD, REG_SZ, REG_BINARY)");
   }
+  platform::RegValue value = ParseData(*type, args[5]);
   std::optional<RegKey> key = RegKey::Create(hive, Wide(args[2]));
-  if (!key || !Store(*key, Wide(args[3]), *type, args[5])) {
+  if (!key || !Store(*key, Wide(args[3]), value, args[5])) {
     throw CommandError("cannot write " + args[1] + " " + args[2], 1);
   }
   return 0;

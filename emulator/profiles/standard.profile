@@ -174,3 +174,16 @@ file \Windows\Rings\Trill.mp3 text "placeholder: MPEG audio"
 file \Windows\cprog.exe text "stand-in phone application"
 
 dir "\My Documents"
+
+# Audio and telephony hardware, read by the emulated drivers.
+#   Wave output devices, one subkey each, in device-index order; "Volume"
+#   is the starting volume, "Disabled" 1 makes the driver refuse to open.
+#   Phone devices of the telephony service, one subkey each, in
+#   device-index order; "ApiVersion" is the highest API version the device
+#   supports (0x20000 when absent).
+key HKLM \Drivers\WaveOut\WAV1
+sz Name "Audio Output"
+dword Volume 0xFFFFFFFF
+
+key HKLM \Drivers\Phones\Phone1
+sz Name "Cellular Phone"

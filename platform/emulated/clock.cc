@@ -48,8 +48,7 @@ FileTime HostLocalNow() {
   std::tm local{};
   localtime_r(&seconds, &local);
   int64_t ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-      1000;
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   int64_t localSeconds = static_cast<int64_t>(seconds) + local.tm_gmtoff;
   return static_cast<FileTime>((localSeconds + kUnixEpochDay * kSecondsPerDay) * kTicksPerSecond +
                                ms * kTicksPerMs);
@@ -77,7 +76,9 @@ SystemTime FileTimeToSystemTime(FileTime time) {
   return out;
 }
 
-SystemTime GetLocalTime() { return FileTimeToSystemTime(emulated::DeviceNow()); }
+SystemTime GetLocalTime() {
+  return FileTimeToSystemTime(emulated::DeviceNow());
+}
 
 uint32_t GetTickCount() {
   emulated::ClockState state = emulated::GetClockState();
@@ -85,7 +86,8 @@ uint32_t GetTickCount() {
     return static_cast<uint32_t>(state.frozenAt / kTicksPerMs);
   }
   auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+  return static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
 void Sleep(uint32_t milliseconds) {
@@ -132,9 +134,13 @@ bool SetClockFrozen(const SystemTime& time) {
   return WriteClock(true, SystemTimeToFileTime(time), 0);
 }
 
-bool SetClockReal() { return WriteClock(false, 0, 0); }
+bool SetClockReal() {
+  return WriteClock(false, 0, 0);
+}
 
-bool SetClockOffset(int64_t milliseconds) { return WriteClock(false, 0, milliseconds); }
+bool SetClockOffset(int64_t milliseconds) {
+  return WriteClock(false, 0, milliseconds);
+}
 
 FileTime DeviceNow() {
   ClockState state = GetClockState();
@@ -147,8 +153,8 @@ FileTime DeviceNow() {
 std::string FormatDeviceTime(FileTime time) {
   SystemTime t = FileTimeToSystemTime(time);
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
-                t.hour, t.minute, t.second);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
   return text;
 }
 
@@ -156,15 +162,14 @@ std::optional<SystemTime> ParseDeviceTime(std::string_view text) {
   SystemTime t;
   int consumed = 0;
   std::string copy(text);
-  int fields = std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d%n:%2d%n", &t.year, &t.month,
-                           &t.day, &t.hour, &t.minute, &consumed, &t.second, &consumed);
+  int fields = std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d%n:%2d%n", &t.year, &t.month, &t.day,
+                           &t.hour, &t.minute, &consumed, &t.second, &consumed);
   if (fields < 5 || static_cast<size_t>(consumed) != copy.size()) {
     return std::nullopt;
   }
   SystemTime checked = FileTimeToSystemTime(SystemTimeToFileTime(t));
-  if (t.year < 1601 || checked.year != t.year || checked.month != t.month ||
-      checked.day != t.day || t.hour > 23 || t.minute > 59 || t.second > 59 || t.hour < 0 ||
-      t.minute < 0 || t.second < 0) {
+  if (t.year < 1601 || checked.year != t.year || checked.month != t.month || checked.day != t.day ||
+      t.hour > 23 || t.minute > 59 || t.second > 59 || t.hour < 0 || t.minute < 0 || t.second < 0) {
     return std::nullopt;
   }
   return checked;

@@ -78,10 +78,17 @@ struct ParseCase {
 // Given texts, we should read only real dates in "YYYY-MM-DD HH:MM[:SS]".
 TEST(DeviceTimeTextTest, ParsesOnlyRealTimes) {
   const ParseCase cases[] = {
-      {"2024-02-29 08:30:05", true}, {"2024-02-29 08:30", true},  {"2023-02-29 08:30:00", false},
-      {"2024-13-01 00:00:00", false}, {"2024-04-31 00:00:00", false}, {"2024-01-01 24:00:00", false},
-      {"2024-01-01 10:60:00", false}, {"2024-01-01 10:00:00x", false}, {"2024-01-01", false},
-      {"yesterday", false},           {"", false},
+      {"2024-02-29 08:30:05", true},
+      {"2024-02-29 08:30", true},
+      {"2023-02-29 08:30:00", false},
+      {"2024-13-01 00:00:00", false},
+      {"2024-04-31 00:00:00", false},
+      {"2024-01-01 24:00:00", false},
+      {"2024-01-01 10:60:00", false},
+      {"2024-01-01 10:00:00x", false},
+      {"2024-01-01", false},
+      {"yesterday", false},
+      {"", false},
   };
   for (const ParseCase& c : cases) {
     EXPECT_EQ(emulated::ParseDeviceTime(c.text).has_value(), c.valid) << c.text;

@@ -71,7 +71,9 @@ void Close(Connection& connection) {
   connection.root.clear();
 }
 
-std::string ErrorOf(sqlite3* db) { return db == nullptr ? "out of memory" : sqlite3_errmsg(db); }
+std::string ErrorOf(sqlite3* db) {
+  return db == nullptr ? "out of memory" : sqlite3_errmsg(db);
+}
 
 // Opens an existing database and sets the connection options; an error
 // text on failure.
@@ -104,16 +106,19 @@ std::string CheckSchema(sqlite3* db, const std::filesystem::path& file) {
 }  // namespace
 
 Statement::Statement(sqlite3* db, std::string_view sql) {
-  if (db != nullptr &&
-      sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr) !=
-          SQLITE_OK) {
+  if (db != nullptr && sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt,
+                                          nullptr) != SQLITE_OK) {
     m_stmt = nullptr;
   }
 }
 
-Statement::Statement(Statement&& other) noexcept : m_stmt(other.m_stmt) { other.m_stmt = nullptr; }
+Statement::Statement(Statement&& other) noexcept : m_stmt(other.m_stmt) {
+  other.m_stmt = nullptr;
+}
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement() {
+  sqlite3_finalize(m_stmt);
+}
 
 Statement& Statement::Bind(int index, int64_t value) {
   sqlite3_bind_int64(m_stmt, index, value);
@@ -135,7 +140,9 @@ Statement& Statement::Bind(int index, std::span<const uint8_t> blob) {
   return *this;
 }
 
-bool Statement::Next() { return m_stmt != nullptr && sqlite3_step(m_stmt) == SQLITE_ROW; }
+bool Statement::Next() {
+  return m_stmt != nullptr && sqlite3_step(m_stmt) == SQLITE_ROW;
+}
 
 bool Statement::Run() {
   if (m_stmt == nullptr) {
@@ -147,7 +154,9 @@ bool Statement::Run() {
   return rc == SQLITE_DONE;
 }
 
-int64_t Statement::Int(int column) const { return sqlite3_column_int64(m_stmt, column); }
+int64_t Statement::Int(int column) const {
+  return sqlite3_column_int64(m_stmt, column);
+}
 
 std::string Statement::Text(int column) const {
   const unsigned char* text = sqlite3_column_text(m_stmt, column);
@@ -174,11 +183,17 @@ bool DbSession::Exec(const char* sql) const {
   return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-int64_t DbSession::LastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+int64_t DbSession::LastInsertId() const {
+  return sqlite3_last_insert_rowid(m_db);
+}
 
-int DbSession::Changes() const { return sqlite3_changes(m_db); }
+int DbSession::Changes() const {
+  return sqlite3_changes(m_db);
+}
 
-bool DbSession::InTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
+bool DbSession::InTransaction() const {
+  return sqlite3_get_autocommit(m_db) == 0;
+}
 
 Transaction::Transaction(const DbSession& session)
     : m_session(session), m_joined(session.InTransaction()) {
@@ -256,7 +271,7 @@ std::string CreateDeviceDb(const std::filesystem::path& root) {
   if (!error.empty()) {
     return error;
   }
-  std::string script = std::string("PRAGMA journal_mode=WAL; BEGIN;") + kSchema +
+  std::string script = std::string("PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL; BEGIN;") + kSchema +
                        "INSERT INTO meta VALUES ('schema_version', '" +
                        std::to_string(kDeviceSchemaVersion) + "'); COMMIT;";
   if (sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {

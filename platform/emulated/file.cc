@@ -255,9 +255,10 @@ bool CopyFile(std::u16string_view from, std::u16string_view to, Overwrite overwr
 std::vector<FindData> FindFiles(std::u16string_view pattern) {
   size_t slash = pattern.rfind(u'\\');
   std::u16string_view folder = slash == std::u16string_view::npos ? u"" : pattern.substr(0, slash);
-  std::u16string mask = kiv::ToLower(pattern.substr(slash == std::u16string_view::npos ? 0 : slash + 1));
+  std::u16string mask =
+      kiv::ToLower(pattern.substr(slash == std::u16string_view::npos ? 0 : slash + 1));
   if (mask == u"*.*") {
-    mask = u"*";
+    mask.resize(1);  // "*.*" also matches names without a dot
   }
   std::vector<FindData> found;
   std::optional<fs::path> host = HostPath(folder);

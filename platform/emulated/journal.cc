@@ -34,8 +34,7 @@ void Journal(std::string_view service, std::string_view line) {
   if (!db) {
     return;
   }
-  db->Prepare(
-        "INSERT INTO journal(time, pid, process, service, line) VALUES (?, ?, ?, ?, ?)")
+  db->Prepare("INSERT INTO journal(time, pid, process, service, line) VALUES (?, ?, ?, ?, ?)")
       .Bind(1, static_cast<int64_t>(emulated::DeviceNow()))
       .Bind(2, static_cast<int64_t>(::getpid()))
       .Bind(3, ProcessName())
@@ -66,8 +65,8 @@ std::vector<JournalEntry> ReadJournal(int64_t sinceSeq) {
       "SELECT seq, time, pid, process, service, line FROM journal WHERE seq > ? ORDER BY seq");
   query.Bind(1, sinceSeq);
   while (query.Next()) {
-    entries.push_back(JournalEntry{query.Int(0), static_cast<FileTime>(query.Int(1)),
-                                   query.Int(2), query.Text(3), query.Text(4), query.Text(5)});
+    entries.push_back(JournalEntry{query.Int(0), static_cast<FileTime>(query.Int(1)), query.Int(2),
+                                   query.Text(3), query.Text(4), query.Text(5)});
   }
   return entries;
 }

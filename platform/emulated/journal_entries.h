@@ -11,8 +11,8 @@ namespace platform::emulated {
 
 struct JournalEntry {
   int64_t seq = 0;
-  FileTime time = 0;  // device time
-  int64_t pid = 0;    // host process id
+  FileTime time = 0;    // device time
+  int64_t pid = 0;      // host process id
   std::string process;  // program file name, e.g. "KivTools.exe"
   std::string service;
   std::string line;  // call and arguments, UTF-8

@@ -3,8 +3,12 @@
 
 namespace platform {
 
-std::u16string GetModuleFileName() { return emulated::CurrentProcessIdentity().modulePath; }
+std::u16string GetModuleFileName() {
+  return emulated::CurrentProcessIdentity().modulePath;
+}
 
-std::u16string GetCommandLine() { return emulated::CurrentProcessIdentity().commandLine; }
+std::u16string GetCommandLine() {
+  return emulated::CurrentProcessIdentity().commandLine;
+}
 
 }  // namespace platform

@@ -16,7 +16,9 @@ using emulated::Statement;
 namespace {
 
 // Rows of the two hive roots, created with the database.
-int64_t RootId(Hive hive) { return hive == Hive::CurrentUser ? 1 : 2; }
+int64_t RootId(Hive hive) {
+  return hive == Hive::CurrentUser ? 1 : 2;
+}
 
 std::vector<std::u16string> SplitKeyPath(std::u16string_view path) {
   std::vector<std::u16string> parts;
@@ -31,7 +33,9 @@ std::vector<std::u16string> SplitKeyPath(std::u16string_view path) {
   return parts;
 }
 
-std::string FoldedName(std::u16string_view name) { return WideToMultiByte(kiv::ToLower(name)); }
+std::string FoldedName(std::u16string_view name) {
+  return WideToMultiByte(kiv::ToLower(name));
+}
 
 std::optional<int64_t> FindChild(const DbSession& db, int64_t parent, std::u16string_view name) {
   Statement query = db.Prepare("SELECT id FROM reg_key WHERE parent = ? AND lname = ?");
@@ -142,8 +146,7 @@ std::optional<uint32_t> RegKey::QueryDword(std::u16string_view name) const {
   return emulated::DwordOf(value->data);
 }
 
-std::optional<std::u16string> RegKey::QueryString(std::u16string_view name,
-                                                  size_t maxBytes) const {
+std::optional<std::u16string> RegKey::QueryString(std::u16string_view name, size_t maxBytes) const {
   std::optional<RegValue> value = Query(name, maxBytes);
   if (!value || value->type != RegType::Sz) {
     return std::nullopt;
@@ -161,8 +164,7 @@ bool RegKey::SetString(std::u16string_view name, std::u16string_view value) cons
   return SetString(name, value, Secret::No);
 }
 
-bool RegKey::SetString(std::u16string_view name, std::u16string_view value,
-                       Secret secret) const {
+bool RegKey::SetString(std::u16string_view name, std::u16string_view value, Secret secret) const {
   return Set(name, RegType::Sz, StringBytes(value), secret);
 }
 
@@ -262,8 +264,7 @@ std::optional<RegKey::NamedValue> RegKey::EnumValue(uint32_t index) const {
                     RegValue{static_cast<RegType>(query.Int(1)), query.Blob(2)}};
 }
 
-std::optional<uint32_t> RegReadDword(Hive hive, std::u16string_view key,
-                                     std::u16string_view name) {
+std::optional<uint32_t> RegReadDword(Hive hive, std::u16string_view key, std::u16string_view name) {
   std::optional<RegKey> opened = RegKey::Open(hive, key);
   return opened ? opened->QueryDword(name) : std::nullopt;
 }

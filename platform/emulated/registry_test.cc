@@ -160,7 +160,9 @@ TEST_F(RegistryTest, JournalsEveryWrite) {
        [] { RegWriteDword(Hive::CurrentUser, u"\\ControlPanel\\Volume", u"Volume", 0x99999999); },
        {"RegSetValue HKCU \\ControlPanel\\Volume Volume REG_DWORD 0x99999999"}},
       {"small dword",
-       [] { RegWriteDword(Hive::LocalMachine, u"\\Comm\\Security\\LASSD\\LAP\\lap_pw", u"Pin", 1); },
+       [] {
+         RegWriteDword(Hive::LocalMachine, u"\\Comm\\Security\\LASSD\\LAP\\lap_pw", u"Pin", 1);
+       },
        {"RegSetValue HKLM \\Comm\\Security\\LASSD\\LAP\\lap_pw Pin REG_DWORD 0x00000001"}},
       {"string with a space in the name",
        [] { RegWriteString(Hive::CurrentUser, u"\\controlpanel\\volume", u"Ring Mode", u"a b"); },

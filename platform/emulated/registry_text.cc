@@ -23,7 +23,9 @@ int HexDigit(char c) {
 
 }  // namespace
 
-std::string_view HiveName(Hive hive) { return hive == Hive::CurrentUser ? "HKCU" : "HKLM"; }
+std::string_view HiveName(Hive hive) {
+  return hive == Hive::CurrentUser ? "HKCU" : "HKLM";
+}
 
 std::optional<Hive> ParseHive(std::string_view name) {
   if (name == "HKCU" || name == "HKEY_CURRENT_USER") {

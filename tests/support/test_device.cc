@@ -71,7 +71,9 @@ std::vector<std::string> TestDevice::JournalLines(int64_t sinceSeq) const {
   return lines;
 }
 
-int64_t TestDevice::LastJournalSeq() const { return platform::emulated::LastJournalSeq(); }
+int64_t TestDevice::LastJournalSeq() const {
+  return platform::emulated::LastJournalSeq();
+}
 
 int TestDevice::Run(std::string_view program, const std::vector<std::string>& words) const {
   std::vector<std::string> args = {"exec", std::string(program)};
@@ -115,6 +117,8 @@ CommandResult RunHostCommand(const std::vector<std::string>& argv, const fs::pat
   return result;
 }
 
-fs::path KivdevicePath() { return fs::path(KIV_BIN_DIR) / "kivdevice"; }
+fs::path KivdevicePath() {
+  return fs::path(KIV_BIN_DIR) / "kivdevice";
+}
 
 }  // namespace kiv::test

@@ -1,0 +1,29 @@
+// The masking of PIN and password texts before they are stored in a mode
+// file: a reduced RC4 over 16 entries that changes only the low four bits of
+// each character, so masking twice with the same key restores the text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kiv {
+
+// The key compiled in; every masked text of the shipped mode files uses it.
+inline constexpr std::u16string_view kDefaultCodeMaskKey = u"kIv4";
+
+// Key of the global configuration file that may replace the built-in key
+// (exactly four characters, else the built-in key is used).
+inline constexpr std::u16string_view kCodeMaskKeySetting = u"CodeMaskKey";
+
+// Masks (or unmasks) the first count characters of text in place, stopping
+// at the end of the text.
+void ApplyCodeMask(std::u16string& text, size_t count, std::u16string_view key);
+
+// The same with the key in force: the setting, else the built-in key.
+void ApplyCodeMask(std::u16string& text, size_t count);
+
+// The key in force.
+std::u16string CodeMaskKey();
+
+}  // namespace kiv

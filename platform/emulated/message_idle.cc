@@ -1,0 +1,167 @@
+#include "platform/emulated/message_idle.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <string>
+
+#include "platform/emulated/device_root.h"
+#include "platform/emulated/message_process.h"
+
+namespace platform::emulated {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path StateFile(const fs::path& root, int pid) {
+  return root / "run" / (std::to_string(pid) + ".state");
+}
+
+std::string StateText(int64_t startTime, ProcessState state) {
+  // Always the same length for one process, so a rewrite in place never tears.
+  return std::to_string(startTime) + (state == ProcessState::Idle ? " I\n" : " B\n");
+}
+
+class Activity {
+ public:
+  void Change(int loopThreads, int waiting, int busy) {
+    std::lock_guard lock(m_mutex);
+    m_loopThreads += loopThreads;
+    m_waiting += waiting;
+    m_busy += busy;
+    Publish();
+  }
+
+ private:
+  void Publish() {
+    if (m_loopThreads <= 0) {
+      return;  // only processes that run a message loop can become idle
+    }
+    std::optional<fs::path> root = DeviceRoot();
+    if (!root) {
+      return;
+    }
+    if (m_fd < 0 || *root != m_root) {
+      Reopen(*root);
+    }
+    bool idle = m_waiting == m_loopThreads && m_busy == 0;
+    if (m_fd >= 0 && (idle != m_idle || !m_written)) {
+      std::string text =
+          StateText(CurrentProcessStartTime(), idle ? ProcessState::Idle : ProcessState::Busy);
+      m_written = ::pwrite(m_fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+      m_idle = idle;
+    }
+  }
+
+  void Reopen(const fs::path& root) {
+    if (m_fd >= 0) {
+      ::close(m_fd);
+    }
+    m_root = root;
+    m_written = false;
+    m_fd = ::open(StateFile(root, CurrentHostPid()).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd >= 0 && ::ftruncate(m_fd, 0) != 0) {
+      m_written = false;
+    }
+  }
+
+  std::mutex m_mutex;
+  int m_loopThreads = 0;
+  int m_waiting = 0;
+  int m_busy = 0;
+  bool m_idle = false;
+  bool m_written = false;
+  int m_fd = -1;
+  fs::path m_root;
+};
+
+// Never destroyed: threads may change it while the process exits.
+Activity& TheActivity() {
+  static Activity* activity = new Activity;
+  return *activity;
+}
+
+ProcessState ReadState(const fs::path& file, int pid) {
+  std::ifstream in(file);
+  int64_t startTime = -1;
+  char state = 0;
+  if (!(in >> startTime >> state) || !IsHostProcessAlive(pid, startTime)) {
+    return ProcessState::Ended;
+  }
+  return state == 'I' ? ProcessState::Idle : ProcessState::Busy;
+}
+
+}  // namespace
+
+ProcessState GetProcessState(int hostPid) {
+  std::optional<fs::path> root = DeviceRoot();
+  if (!root) {
+    return ProcessState::Ended;
+  }
+  return ReadState(StateFile(*root, hostPid), hostPid);
+}
+
+bool IsDeviceIdle() {
+  std::optional<fs::path> root = DeviceRoot();
+  if (!root) {
+    return true;
+  }
+  std::error_code error;
+  for (fs::directory_iterator it(*root / "run", error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->path().extension() != ".state") {
+      continue;
+    }
+    int pid = std::atoi(it->path().stem().c_str());
+    if (pid > 0 && ReadState(it->path(), pid) == ProcessState::Busy) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void RegisterDeviceProcess(int hostPid) {
+  std::optional<fs::path> root = DeviceRoot();
+  int64_t startTime = HostProcessStartTime(hostPid);
+  if (!root || startTime < 0) {
+    return;
+  }
+  fs::path file = StateFile(*root, hostPid);
+  // Exclusive: the process may already have written its own state. A file
+  // left by an ended process with the same pid is taken over in place.
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 && ReadState(file, hostPid) == ProcessState::Ended) {
+    fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  }
+  if (fd >= 0) {
+    std::string text = StateText(startTime, ProcessState::Busy);
+    [[maybe_unused]] ssize_t written = ::pwrite(fd, text.data(), text.size(), 0);
+    ::close(fd);
+  }
+}
+
+BusyScope::BusyScope() {
+  TheActivity().Change(0, 0, 1);
+}
+
+BusyScope::~BusyScope() {
+  TheActivity().Change(0, 0, -1);
+}
+
+void NoteLoopThreadStarted() {
+  TheActivity().Change(1, 0, 0);
+}
+
+void NoteLoopThreadEnded() {
+  TheActivity().Change(-1, 0, 0);
+}
+
+void NoteThreadWaiting(bool waiting) {
+  TheActivity().Change(0, waiting ? 1 : -1, 0);
+}
+
+}  // namespace platform::emulated

@@ -1,0 +1,36 @@
+// Whether the processes of the device have settled: a process is idle while
+// every thread that runs a message loop waits in GetMessage with nothing
+// queued and no send is in flight. Each such process keeps its state in
+// <device root>/run/<pid>.state ("<start time> I" or "<start time> B").
+#pragma once
+
+#include <filesystem>
+
+namespace platform::emulated {
+
+enum class ProcessState { Ended, Idle, Busy };
+
+// What run/<pid>.state says, Ended once the process has gone.
+ProcessState GetProcessState(int hostPid);
+// True when every process that has a state file has ended or is idle.
+bool IsDeviceIdle();
+// For a launcher: marks a just-started process busy until its message loop
+// takes over, so that a wait does not end before the program reaches it.
+void RegisterDeviceProcess(int hostPid);
+
+// Keeps this process busy for its lifetime (a send in flight, a callback).
+class BusyScope {
+ public:
+  BusyScope();
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+  ~BusyScope();
+};
+
+// Kept by the message queues: a thread that runs a message loop, and whether
+// it now waits with nothing to do.
+void NoteLoopThreadStarted();
+void NoteLoopThreadEnded();
+void NoteThreadWaiting(bool waiting);
+
+}  // namespace platform::emulated

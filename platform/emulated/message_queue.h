@@ -1,0 +1,109 @@
+// The message queue of one thread: posted messages, sends from other threads
+// waiting to be handled, timers and the quit flag. Its wake-up is an event
+// descriptor, so a waiting thread can also watch a reply socket.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace platform::emulated {
+
+// A send waiting for the owner thread of its window. complete is called
+// exactly once, with the result or with 0 when the send cannot be handled.
+struct SendRequest {
+  Msg msg;
+  std::function<void(LResult)> complete;
+};
+
+enum class Taken { Message, Quit, Nothing };
+
+class ThreadQueue {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit ThreadQueue(int64_t thread);
+  ThreadQueue(const ThreadQueue&) = delete;
+  ThreadQueue& operator=(const ThreadQueue&) = delete;
+  ~ThreadQueue();
+
+  int64_t thread() const { return m_thread; }
+
+  // False once the thread has ended.
+  bool PushSend(std::shared_ptr<SendRequest> request);
+  bool PushPosted(const Msg& msg);
+  void Quit(int exitCode);
+  std::shared_ptr<SendRequest> TakeSend();
+  // The next posted message, then the quit request, then a due timer.
+  Taken TakeMessage(Msg& msg);
+
+  // Blocks until something is queued or the next timer is due. A thread
+  // that runs a message loop counts as idle meanwhile.
+  void WaitForMessage();
+  // Blocks until this queue is woken or fd (when not -1) is readable;
+  // true when fd is.
+  bool WaitForWakeOrFd(int fd);
+  void Wake();
+
+  uint32_t SetTimer(Hwnd hwnd, uint32_t id, uint32_t milliseconds);
+  bool KillTimer(Hwnd hwnd, uint32_t id);
+  void KillWindowTimers(Hwnd hwnd);
+
+  // The thread ends: pending sends complete with 0, later pushes fail.
+  void Close();
+  bool IsLoopThread() const { return m_loopThread; }
+  void MarkLoopThread();
+
+ private:
+  struct Timer {
+    Hwnd hwnd;
+    uint32_t id;
+    Clock::duration interval;
+    Clock::time_point due;
+  };
+
+  // Under m_mutex: a push wakes a thread that waits for messages.
+  void WakeLocked();
+  std::optional<Clock::time_point> NextDueLocked() const;
+
+  const int64_t m_thread;
+  const int m_eventFd;
+  std::mutex m_mutex;
+  std::deque<Msg> m_posted;
+  std::deque<std::shared_ptr<SendRequest>> m_sends;
+  std::vector<Timer> m_timers;
+  std::optional<int> m_quit;
+  uint32_t m_nextTimerId = 1;
+  bool m_waiting = false;
+  bool m_closed = false;
+  bool m_loopThread = false;
+};
+
+// The calling thread's queue, made on first use and closed when the thread ends.
+std::shared_ptr<ThreadQueue> CurrentQueue();
+std::shared_ptr<ThreadQueue> FindQueue(int64_t thread);
+bool IsLocalThreadAlive(int64_t thread);
+
+// A window of this process: its owner thread and procedure.
+struct LocalWindow {
+  int64_t thread = 0;
+  std::shared_ptr<const WindowProc> proc;
+};
+
+void RegisterLocalWindow(Hwnd hwnd, LocalWindow window);
+std::optional<LocalWindow> FindLocalWindow(Hwnd hwnd);
+void ForgetLocalWindow(Hwnd hwnd);
+
+// Calls the procedure of a window of the calling thread; 0 for any other.
+LResult CallLocalWindow(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
+// Handles a send taken from the calling thread's queue.
+void HandleSend(const SendRequest& request);
+
+}  // namespace platform::emulated

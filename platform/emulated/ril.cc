@@ -1,0 +1,185 @@
+#include "platform/ril.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/emulated/device_clock.h"
+#include "platform/emulated/device_db.h"
+#include "platform/emulated/radio_state.h"
+#include "platform/emulated/ril_client.h"
+#include "platform/emulated/service_text.h"
+#include "platform/journal.h"
+
+namespace platform {
+
+namespace {
+
+using emulated::Hex;
+
+constexpr RilHResult kInvalidArg = -2147024809;  // E_INVALIDARG
+constexpr const char* kService = "radio";
+
+const char* kRegistrySchema = R"sql(
+CREATE TABLE IF NOT EXISTS radio_client(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  pid INTEGER NOT NULL,
+  port INTEGER NOT NULL,
+  notification_classes INTEGER NOT NULL,
+  param INTEGER NOT NULL,
+  opened INTEGER NOT NULL))sql";
+
+void UnregisterClient(int64_t id) {
+  if (std::optional<emulated::DbSession> db = emulated::OpenDeviceDb()) {
+    db->Prepare("DELETE FROM radio_client WHERE id = ?").Bind(1, id).Run();
+  }
+}
+
+std::optional<int64_t> RegisterClient(uint32_t port, uint32_t classes, uint32_t param) {
+  std::optional<emulated::DbSession> db = emulated::OpenDeviceDb();
+  if (!db || !db->Exec(kRegistrySchema)) {
+    return std::nullopt;
+  }
+  bool added = db->Prepare(
+                     "INSERT INTO radio_client(pid, port, notification_classes, param, opened) "
+                     "VALUES (?, ?, ?, ?, ?)")
+                   .Bind(1, static_cast<int64_t>(::getpid()))
+                   .Bind(2, int64_t{port})
+                   .Bind(3, int64_t{classes})
+                   .Bind(4, int64_t{param})
+                   .Bind(5, static_cast<int64_t>(emulated::DeviceNow()))
+                   .Run();
+  if (!added) {
+    return std::nullopt;
+  }
+  return db->LastInsertId();
+}
+
+}  // namespace
+
+RilClient::RilClient(int64_t id, RilResultCallback result, RilNotifyCallback notify,
+                     uint32_t param)
+    : m_id(id),
+      m_result(std::move(result)),
+      m_notify(std::move(notify)),
+      m_param(param),
+      m_thread([this] { Run(); }) {}
+
+RilClient::~RilClient() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_stopping = true;
+  }
+  m_wake.notify_all();
+  m_thread.join();
+}
+
+void RilClient::PostResult(uint32_t code, RilHResult command, std::vector<uint8_t> data) {
+  std::lock_guard lock(m_mutex);
+  m_queue.push_back([this, code, command, data = std::move(data)] {
+    if (m_result) {
+      m_result(code, command, data, m_param);
+    }
+  });
+  m_wake.notify_all();
+}
+
+void RilClient::PostNotification(uint32_t code, std::vector<uint8_t> data) {
+  std::lock_guard lock(m_mutex);
+  m_queue.push_back([this, code, data = std::move(data)] {
+    if (m_notify) {
+      m_notify(code, data, m_param);
+    }
+  });
+  m_wake.notify_all();
+}
+
+void RilClient::Run() {
+  std::unique_lock lock(m_mutex);
+  for (;;) {
+    m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+    if (m_queue.empty()) {
+      return;
+    }
+    std::function<void()> next = std::move(m_queue.front());
+    m_queue.pop_front();
+    lock.unlock();
+    next();
+    lock.lock();
+  }
+}
+
+RilHandle::RilHandle(std::unique_ptr<RilClient> client) : m_client(std::move(client)) {}
+RilHandle::RilHandle(RilHandle&&) noexcept = default;
+
+RilHandle& RilHandle::operator=(RilHandle&& other) noexcept {
+  if (this != &other) {
+    RIL_Deinitialize(*this);
+    m_client = std::move(other.m_client);
+  }
+  return *this;
+}
+
+RilHandle::~RilHandle() {
+  RIL_Deinitialize(*this);
+}
+
+std::optional<RilHandle> RIL_Initialize(uint32_t port, RilResultCallback result,
+                                        RilNotifyCallback notify, uint32_t notificationClasses,
+                                        uint32_t param) {
+  Journal(kService, "RIL_Initialize " + std::to_string(port) + " " + Hex(notificationClasses) +
+                        " " + Hex(param));
+  std::optional<int64_t> id =
+      port == 0 ? std::nullopt : RegisterClient(port, notificationClasses, param);
+  if (!id) {
+    return std::nullopt;
+  }
+  return RilHandle(
+      std::make_unique<RilClient>(*id, std::move(result), std::move(notify), param));
+}
+
+RilHResult RIL_SetEquipmentState(RilHandle& handle, uint32_t state) {
+  Journal(kService, "RIL_SetEquipmentState " + std::to_string(state));
+  RilClient* client = handle.client();
+  if (client == nullptr) {
+    return RIL_E_FAIL;
+  }
+  if (state < RIL_EQSTATE_MINIMUM || state > 5) {
+    return kInvalidArg;
+  }
+  emulated::SetEquipmentState(state);
+  RilHResult command = client->NextCommand();
+  client->PostResult(RIL_RESULT_OK, command);
+  return command;
+}
+
+RilHResult RIL_RegisterOnNetwork(RilHandle& handle, uint32_t selectionMode) {
+  Journal(kService, "RIL_RegisterOnNetwork " + std::to_string(selectionMode));
+  RilClient* client = handle.client();
+  if (client == nullptr) {
+    return RIL_E_FAIL;
+  }
+  RilHResult command = client->NextCommand();
+  // Without a working radio the network cannot be reached.
+  bool radioOn = emulated::EquipmentState() == RIL_EQSTATE_FULL;
+  if (radioOn) {
+    emulated::WriteMeta(emulated::kMetaNetwork,
+                        selectionMode == RIL_OPSELMODE_AUTOMATIC ? "automatic" : "manual");
+  }
+  client->PostResult(radioOn ? RIL_RESULT_OK : RIL_RESULT_ERROR, command);
+  return command;
+}
+
+RilHResult RIL_Deinitialize(RilHandle& handle) {
+  std::unique_ptr<RilClient> client = std::move(handle.m_client);
+  if (!client) {
+    return RIL_E_FAIL;
+  }
+  Journal(kService, "RIL_Deinitialize");
+  int64_t id = client->id();
+  client.reset();
+  UnregisterClient(id);
+  return 0;
+}
+
+}  // namespace platform

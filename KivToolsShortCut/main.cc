@@ -1,2 +1,4 @@
 // The shortcut program; starting "KivTools Tools" comes with the process launcher.
-int main() { return 0; }
+int main() {
+  return 0;
+}

@@ -1,2 +1,4 @@
 // The wake-up helper; its cell re-query cycle is built with the telephony work.
-int main() { return 0; }
+int main() {
+  return 0;
+}

@@ -46,6 +46,31 @@ void BM_OpenSixtyReadsClose(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenSixtyReadsClose);
 
+// The two halves of the figure above.
+void BM_OpenClose(benchmark::State& state) {
+  BenchDevice();
+  const std::u16string path = ModeFilePath(3);
+  for (auto _ : state) {
+    ConfigFile mode;
+    benchmark::DoNotOptimize(mode.Open(path));
+    mode.Close();
+  }
+}
+BENCHMARK(BM_OpenClose);
+
+void BM_SixtyReadsInMemory(benchmark::State& state) {
+  BenchDevice();
+  ConfigFile mode;
+  mode.Open(ModeFilePath(3));
+  const std::vector<std::u16string> keys = SixtyKeys(mode);
+  for (auto _ : state) {
+    for (const std::u16string& key : keys) {
+      benchmark::DoNotOptimize(mode.GetValue(key));
+    }
+  }
+}
+BENCHMARK(BM_SixtyReadsInMemory);
+
 std::u16string ModeText() {
   BenchDevice();
   ConfigFile mode;

@@ -5,6 +5,7 @@
 
 #include "common/config_file.h"
 #include "common/data_paths.h"
+#include "common/text.h"
 
 namespace kiv {
 
@@ -49,6 +50,22 @@ std::u16string CodeMaskKey() {
   std::u16string key = global.GetValue(kCodeMaskKeySetting);
   global.Close();
   return key.size() == kKeySize ? key : std::u16string(kDefaultCodeMaskKey);
+}
+
+std::u16string ReadMaskedCode(const ConfigFile& file, std::u16string_view lengthKey,
+                              std::u16string_view codeKey, ConfigFile::Fallback fallback) {
+  const int length = ReadsAs(file.GetValue(lengthKey));
+  std::u16string code = length > 0 ? file.GetValue(codeKey, fallback, static_cast<size_t>(length))
+                                   : file.GetValue(codeKey, fallback);
+  if (size_t lineEnd = code.find_first_of(u"\r\n"); length > 0 && lineEnd != code.npos) {
+    code.resize(lineEnd);
+    if (!code.empty() && code.back() == u'>') {
+      code.pop_back();
+    }
+  }
+  code.resize(std::min(code.size(), code.find(u'\0')));
+  ApplyCodeMask(code, code.size());
+  return code;
 }
 
 }  // namespace kiv

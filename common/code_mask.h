@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/config_file.h"
+
 namespace kiv {
 
 // The key compiled in; every masked text of the shipped mode files uses it.
@@ -25,5 +27,14 @@ void ApplyCodeMask(std::u16string& text, size_t count);
 
 // The key in force.
 std::u16string CodeMaskKey();
+
+// Reads a masked code stored with its length (e.g. "Sim Code" with "Sim
+// Len") and unmasks it up to its first zero character. The code is read
+// with the stored length, or delimited when that is not positive. A length
+// that runs past the entry is cut at the line end: a masked code never holds
+// a line end.
+std::u16string ReadMaskedCode(const ConfigFile& file, std::u16string_view lengthKey,
+                              std::u16string_view codeKey,
+                              ConfigFile::Fallback fallback = ConfigFile::Fallback::Empty);
 
 }  // namespace kiv

@@ -27,7 +27,9 @@ constexpr std::array<Anchor, 4> kAnchors{{
     {u"Log File", u"<%s : %s>\n\n"},
 }};
 
-std::u16string Pattern(std::u16string_view key) { return Format(u"<%s :", {key}); }
+std::u16string Pattern(std::u16string_view key) {
+  return Format(u"<%s :", {key});
+}
 
 // Where an entry's value starts and where its ">" lies.
 struct Entry {
@@ -112,7 +114,9 @@ void ConfigFile::SetValue(std::u16string_view key, std::u16string_view value) {
   m_text.insert(0, Format(m_text.empty() ? u"<%s : %s>\n\n" : u"<%s : %s>\n", {key, value}));
 }
 
-void ConfigFile::AppendText(std::u16string_view text) { m_text += text; }
+void ConfigFile::AppendText(std::u16string_view text) {
+  m_text += text;
+}
 
 int ConfigFile::CountNotifications() const {
   constexpr std::u16string_view kTag = u"<Notification";

@@ -137,7 +137,8 @@ TEST_F(ConfigFileOnDevice, GivenTwoWritersWeShouldKeepTheLastSave) {
   first.SetValue(u"A", u"2");
   first.Save();
   EXPECT_EQ(Read(), "<A : 2>\r\n<B : 1>\r\n");
-  for (const auto& entry : std::filesystem::directory_iterator(m_device.HostPath(u"\\My Documents"))) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(m_device.HostPath(u"\\My Documents"))) {
     EXPECT_EQ(entry.path().filename(), "Data.txt") << "a temporary file was left behind";
   }
 }

@@ -12,13 +12,19 @@ std::u16string InFolder(std::u16string_view pattern, FormatArg number) {
   return Format(pattern, {folder, number});
 }
 
-std::u16string InFolder(std::u16string_view relative) { return GetInstallFolder() += relative; }
+std::u16string InFolder(std::u16string_view relative) {
+  return GetInstallFolder() += relative;
+}
 
 }  // namespace
 
-std::u16string GlobalConfigPath() { return InFolder(u"\\KivModes\\KivPhone.txt"); }
+std::u16string GlobalConfigPath() {
+  return InFolder(u"\\KivModes\\KivPhone.txt");
+}
 
-std::u16string ModeFilePath(int mode) { return InFolder(u"%s\\KivModes\\KivMode%d.txt", mode); }
+std::u16string ModeFilePath(int mode) {
+  return InFolder(u"%s\\KivModes\\KivMode%d.txt", mode);
+}
 
 std::u16string ModeFilePath(std::u16string_view mode) {
   return InFolder(u"%s\\KivModes\\KivMode%s.txt", mode);
@@ -32,14 +38,24 @@ std::u16string CallFilterListPath(std::u16string_view mode) {
   return InFolder(u"%s\\KivCallFilter\\KivList%s.txt", mode);
 }
 
-std::u16string CellIdFilePath() { return InFolder(u"\\KivLocID.txt"); }
+std::u16string CellIdFilePath() {
+  return InFolder(u"\\KivLocID.txt");
+}
 
-std::u16string EventLogPath() { return InFolder(u"\\KivLog.txt"); }
+std::u16string EventLogPath() {
+  return InFolder(u"\\KivLog.txt");
+}
 
-std::u16string LanguageFilePath() { return InFolder(u"\\KivLang\\KivLang.txt"); }
+std::u16string LanguageFilePath() {
+  return InFolder(u"\\KivLang\\KivLang.txt");
+}
 
-std::u16string MainProgramPath() { return InFolder(u"\\KivTools.exe"); }
+std::u16string MainProgramPath() {
+  return InFolder(u"\\KivTools.exe");
+}
 
-std::u16string WakeUpProgramPath() { return InFolder(u"\\KivWakeUp.exe"); }
+std::u16string WakeUpProgramPath() {
+  return InFolder(u"\\KivWakeUp.exe");
+}
 
 }  // namespace kiv

@@ -12,6 +12,8 @@ std::u16string InstallFolderOf(std::u16string_view modulePath) {
   return std::u16string(modulePath.substr(0, slash));
 }
 
-std::u16string GetInstallFolder() { return InstallFolderOf(platform::GetModuleFileName()); }
+std::u16string GetInstallFolder() {
+  return InstallFolderOf(platform::GetModuleFileName());
+}
 
 }  // namespace kiv

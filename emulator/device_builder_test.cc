@@ -183,8 +183,8 @@ TEST_F(StandardDeviceTest, KeepsTheDeviceStates) {
 // Given a folder that is not empty, or a profile that does not exist, we
 // should build nothing and leave the folder as it was.
 TEST(CreateDeviceTest, RefusesBadFoldersAndProfiles) {
-  fs::path folder = fs::temp_directory_path() / "kivdev-builder-test";
-  fs::remove_all(folder);
+  kiv::test::TempFolder temp("kivbuild");
+  const fs::path& folder = temp.path();
   fs::create_directories(folder / "busy");
   std::ofstream(folder / "busy" / "keep.txt") << "mine";
   EXPECT_THAT(CreateDevice(folder / "busy", "standard", KIV_BIN_DIR),
@@ -193,7 +193,6 @@ TEST(CreateDeviceTest, RefusesBadFoldersAndProfiles) {
   EXPECT_FALSE(CreateDevice(folder / "fresh", "no-such-profile", KIV_BIN_DIR).empty());
   EXPECT_FALSE(IsDevice(folder / "fresh"));
   platform::emulated::SetDeviceRoot(std::nullopt);
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -213,27 +213,19 @@ TEST_F(KivdeviceTest, RefusesANewerDevice) {
 
 class KivdeviceInitTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_folder = fs::temp_directory_path() / ("kivinit-" + std::to_string(::getpid()));
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder);
-  }
-  void TearDown() override {
-    platform::emulated::SetDeviceRoot(std::nullopt);
-    fs::remove_all(m_folder);
-  }
+  void TearDown() override { platform::emulated::SetDeviceRoot(std::nullopt); }
   CommandResult Kivdevice(const fs::path& root, std::vector<std::string> args) const {
     args.insert(args.begin(), {kiv::test::KivdevicePath().string(), "--root", root.string()});
-    return RunHostCommand(args, m_folder);
+    return RunHostCommand(args, m_temp.path());
   }
 
-  fs::path m_folder;
+  kiv::test::TempFolder m_temp{"kivinit"};
 };
 
 // Given a new folder, init should build a device; on an existing device it
 // should refuse unless forced, and --force should give a fresh device.
 TEST_F(KivdeviceInitTest, BuildsAndReplacesDevices) {
-  fs::path root = m_folder / "phone";
+  fs::path root = m_temp.path() / "phone";
   CommandResult first = Kivdevice(root, {"init"});
   ASSERT_EQ(first.exitCode, 0) << first.err;
   EXPECT_TRUE(IsDevice(root));
@@ -255,15 +247,15 @@ TEST_F(KivdeviceInitTest, BuildsAndReplacesDevices) {
 // Given folders that must not or cannot hold a device, init should refuse
 // with one line and touch nothing.
 TEST_F(KivdeviceInitTest, RefusesUnsuitableFolders) {
-  std::ofstream(m_folder / "file") << "x";
-  fs::create_directories(m_folder / "busy");
-  std::ofstream(m_folder / "busy" / "keep.txt") << "mine";
+  std::ofstream(m_temp.path() / "file") << "x";
+  fs::create_directories(m_temp.path() / "busy");
+  std::ofstream(m_temp.path() / "busy" / "keep.txt") << "mine";
   const std::vector<std::pair<fs::path, std::vector<std::string>>> cases = {
-      {m_folder / "busy", {"init", "--force"}},
-      {m_folder / "busy", {"init"}},
-      {m_folder / "file" / "below", {"init"}},
-      {m_folder / "fresh", {"init", "--profile", "no-such-profile"}},
-      {m_folder / "fresh", {"init", "--colour"}},
+      {m_temp.path() / "busy", {"init", "--force"}},
+      {m_temp.path() / "busy", {"init"}},
+      {m_temp.path() / "file" / "below", {"init"}},
+      {m_temp.path() / "fresh", {"init", "--profile", "no-such-profile"}},
+      {m_temp.path() / "fresh", {"init", "--colour"}},
   };
   for (const auto& [root, args] : cases) {
     CommandResult result = Kivdevice(root, args);
@@ -271,8 +263,8 @@ TEST_F(KivdeviceInitTest, RefusesUnsuitableFolders) {
     EXPECT_NE(result.exitCode, 0);
     EXPECT_THAT(result.err, MatchesRegex("kivdevice: [^\n]+\n"));
   }
-  EXPECT_TRUE(fs::exists(m_folder / "busy" / "keep.txt"));
-  EXPECT_FALSE(IsDevice(m_folder / "fresh"));
+  EXPECT_TRUE(fs::exists(m_temp.path() / "busy" / "keep.txt"));
+  EXPECT_FALSE(IsDevice(m_temp.path() / "fresh"));
 }
 
 }  // namespace

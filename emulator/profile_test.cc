@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/emulated/registry_text.h"
+#include "tests/support/test_device.h"
 
 namespace emulator {
 namespace {
@@ -96,12 +97,11 @@ TEST(ParseProfileTest, RejectsFaultyLinesWithTheirPlace) {
 // Given a profile that includes another and then overrides a state, we
 // should get both profiles' keys and the last word on each state.
 TEST(ParseProfileTest, IncludesBaseProfiles) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "kivprofile-include";
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "base.profile") << "oem \"Base\"\nkey HKCU \\Base\n";
-  std::ofstream(dir / "model.profile") << "include base\noem \"Model X500\"\nkey HKCU \\Model\n";
-  ProfileLoad load = LoadProfile("model", dir);
-  std::filesystem::remove_all(dir);
+  kiv::test::TempFolder dir("kivprofile");
+  std::ofstream(dir.path() / "base.profile") << "oem \"Base\"\nkey HKCU \\Base\n";
+  std::ofstream(dir.path() / "model.profile")
+      << "include base\noem \"Model X500\"\nkey HKCU \\Model\n";
+  ProfileLoad load = LoadProfile("model", dir.path());
   ASSERT_TRUE(load.profile) << load.error;
   EXPECT_EQ(load.profile->oemInfo, "Model X500");
   ASSERT_EQ(load.profile->keys.size(), 2u);

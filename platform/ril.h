@@ -25,9 +25,8 @@ inline constexpr uint32_t RIL_EQSTATE_FULL = 2;     // radio on
 inline constexpr uint32_t RIL_OPSELMODE_AUTOMATIC = 1;
 
 // (result code, command id, result data, parameter of RIL_Initialize)
-using RilResultCallback =
-    std::function<void(uint32_t code, RilHResult command, std::span<const uint8_t> data,
-                       uint32_t param)>;
+using RilResultCallback = std::function<void(uint32_t code, RilHResult command,
+                                             std::span<const uint8_t> data, uint32_t param)>;
 // (notification code, data, parameter of RIL_Initialize)
 using RilNotifyCallback =
     std::function<void(uint32_t code, std::span<const uint8_t> data, uint32_t param)>;

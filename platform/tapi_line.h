@@ -18,7 +18,8 @@ inline constexpr uint32_t LINERADIOSUPPORT_OFF = 1;
 inline constexpr uint32_t LINERADIOSUPPORT_ON = 2;
 
 // (device, message, instance, param1, param2, param3)
-using LineCallback = std::function<void(uint32_t, uint32_t, uint64_t, uint64_t, uint64_t, uint64_t)>;
+using LineCallback =
+    std::function<void(uint32_t, uint32_t, uint64_t, uint64_t, uint64_t, uint64_t)>;
 
 // lineInitializeEx for an application; lineShutdown on destruction.
 class LineApp {

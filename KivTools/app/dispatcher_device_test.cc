@@ -52,8 +52,9 @@ class DispatcherOnDevice : public ::testing::Test {
   int Run(std::vector<std::u16string> words) { return RunKivTools(words); }
 
   test::TestDevice m_device;
-  const std::string kOff = Replaced(Replaced(kGlobalBytes, "<SwitchCalendar : 1>", "<SwitchCalendar : 0>"),
-                                    "<SwitchTime : 1>", "<SwitchTime : 0>");
+  const std::string kOff =
+      Replaced(Replaced(kGlobalBytes, "<SwitchCalendar : 1>", "<SwitchCalendar : 0>"),
+               "<SwitchTime : 1>", "<SwitchTime : 0>");
 };
 
 TEST_F(DispatcherOnDevice, GivenAutoSwitchWordsWeShouldChangeOnlyTheTwoSwitchesInPlace) {
@@ -70,7 +71,8 @@ TEST_F(DispatcherOnDevice, GivenEnableAutoSwitchWeShouldLeaveTheCellSwitchAlone)
   global.SetValue(u"SwitchCellID", u"1");
   global.Save();
   Run({u"EnableAutoSwitch"});
-  EXPECT_EQ(Read(GlobalConfigPath()), Replaced(kGlobalBytes, "<SwitchCellID : 0>", "<SwitchCellID : 1>"));
+  EXPECT_EQ(Read(GlobalConfigPath()),
+            Replaced(kGlobalBytes, "<SwitchCellID : 0>", "<SwitchCellID : 1>"));
 }
 
 TEST_F(DispatcherOnDevice, GivenOtherWordsWeShouldCreateTheDataFilesAndChangeNothingElse) {

@@ -44,7 +44,9 @@ const std::u16string kMode1Entries =
     u"\t<EnableOutlook : 1>\n\t<EnableProgramRun : 1>\n\t<EnableBckLightBatt : 1>\n"
     u"\t<EnableBckLightAC : 1>\n\t<EnablePower : 1>\n\t<EnableTransfer : 0>\n";
 
-std::string DiskBytes(std::u16string_view text) { return platform::ToDiskText(text); }
+std::string DiskBytes(std::u16string_view text) {
+  return platform::ToDiskText(text);
+}
 
 std::vector<std::u16string> Lines(std::u16string_view text) {
   std::vector<std::u16string> lines;
@@ -103,7 +105,9 @@ TEST_F(DataFilesOnDevice, GivenAFirstStartWeShouldCreateTheFoldersAndDefaultFile
 
 TEST_F(DataFilesOnDevice, GivenAFirstStartWeShouldWriteModeOneWithTheDeviceEventBlocks) {
   const std::vector<test::DeviceEvent> events = test::ReadDeviceEvents();
-  const auto has = [&](auto predicate) { return std::any_of(events.begin(), events.end(), predicate); };
+  const auto has = [&](auto predicate) {
+    return std::any_of(events.begin(), events.end(), predicate);
+  };
   ASSERT_TRUE(has([](const auto& e) { return e.subKey == u"Phone" && e.name.size() > 5; }));
   ASSERT_TRUE(has([](const auto& e) { return !e.name.empty() && e.name.size() <= 5; }));
   ASSERT_GE(test::ExpectedDeviceBlocks().size(), 1u);
@@ -198,7 +202,8 @@ TEST_F(DataFilesOnDevice, GivenAMissingOrEmptyGlobalFileWeShouldRestoreItAndTheM
 }
 
 TEST_F(DataFilesOnDevice, GivenAnExistingLogWeShouldKeepItsRecords) {
-  const std::string log = "<LogMessages : 1>\r\n\r\nLog File\r\n\r\n\r\n1-2 3:4:5  ****Apply Mode****";
+  const std::string log =
+      "<LogMessages : 1>\r\n\r\nLog File\r\n\r\n\r\n1-2 3:4:5  ****Apply Mode****";
   CreateDataFiles();
   std::ofstream(m_device.HostPath(EventLogPath()), std::ios::binary | std::ios::trunc) << log;
   CreateDataFiles();

@@ -22,8 +22,8 @@ inline std::vector<DeviceEvent> ReadDeviceEvents() {
   for (uint32_t i = 0; key && i < key->SubKeyCount(); ++i) {
     std::u16string subKey = key->EnumSubKey(i).value_or(u"");
     auto event = platform::RegKey::Open(platform::Hive::CurrentUser, root + u"\\" + subKey);
-    events.push_back({subKey, event->QueryString(u"").value_or(u""),
-                      event->QueryString(u"Wave").value_or(u"")});
+    events.push_back(
+        {subKey, event->QueryString(u"").value_or(u""), event->QueryString(u"Wave").value_or(u"")});
   }
   return events;
 }

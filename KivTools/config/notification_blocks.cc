@@ -166,7 +166,8 @@ void SetNotificationValues(ConfigFile& mode, const NotificationBlock& block) {
 
 int AddDeviceNotifications(ConfigFile& mode) {
   constexpr std::u16string_view kEvents = u"\\ControlPanel\\Notifications";
-  std::optional<platform::RegKey> events = platform::RegKey::Open(platform::Hive::CurrentUser, kEvents);
+  std::optional<platform::RegKey> events =
+      platform::RegKey::Open(platform::Hive::CurrentUser, kEvents);
   if (!events) {
     return 0;
   }
@@ -181,7 +182,8 @@ int AddDeviceNotifications(ConfigFile& mode) {
     if (path == u"\\ControlPanel\\Notifications\\Phone") {
       continue;
     }
-    std::optional<platform::RegKey> event = platform::RegKey::Open(platform::Hive::CurrentUser, path);
+    std::optional<platform::RegKey> event =
+        platform::RegKey::Open(platform::Hive::CurrentUser, path);
     if (!event) {
       continue;
     }

@@ -54,7 +54,8 @@ TEST_F(DeviceNotifications, GivenBlocksAlreadyThereWeShouldKeepThemAndAddOnlyNew
   AddDeviceNotifications(mode);
   EXPECT_EQ(GetNotificationBlock(mode, 1),
             (NotificationBlock{u"Calendar: Reminder", 1073741832, 10, u"\\Windows\\Alarm3.wav"}));
-  EXPECT_EQ(GetNotificationBlock(mode, 2), (NotificationBlock{first.name, 5, 7, u"\\My Documents\\own.wav"}));
+  EXPECT_EQ(GetNotificationBlock(mode, 2),
+            (NotificationBlock{first.name, 5, 7, u"\\My Documents\\own.wav"}));
 }
 
 TEST_F(DeviceNotifications, GivenNewEventsWeShouldSkipNamesOfFiveCharactersOrFewer) {
@@ -72,8 +73,8 @@ TEST_F(DeviceNotifications, GivenNewEventsWeShouldSkipNamesOfFiveCharactersOrFew
   ConfigFile mode = Mode(u"<Mode>\n<\\Mode>");
   const int before = AddDeviceNotifications(mode);
   for (const auto& e : events) {
-    auto key = platform::RegKey::Create(platform::Hive::CurrentUser,
-                                        u"\\ControlPanel\\Notifications\\" + std::u16string(e.subKey));
+    auto key = platform::RegKey::Create(
+        platform::Hive::CurrentUser, u"\\ControlPanel\\Notifications\\" + std::u16string(e.subKey));
     ASSERT_TRUE(key);
     key->SetString(u"", e.name);
     if (!e.wave.empty()) {

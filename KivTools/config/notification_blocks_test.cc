@@ -15,8 +15,7 @@ ConfigFile FromText(std::u16string_view text) {
 
 std::u16string Block(std::u16string_view name, int options, int duration,
                      std::u16string_view wave) {
-  return FormatNotificationBlock(
-      {std::u16string(name), options, duration, std::u16string(wave)});
+  return FormatNotificationBlock({std::u16string(name), options, duration, std::u16string(wave)});
 }
 
 // A mode file with three blocks, one of them with an empty wave.
@@ -71,9 +70,11 @@ TEST(NotificationBlockRead, GivenDamagedBlocksWeShouldStayInsideTheText) {
       {"a tag at the end", u"<Mode>\n\t<Notification", {}},
       {"no name", u"\t<Notification :>\n\t\t<Options : 5>", {}},
       {"no closer", u"\t<Notification : Alarms", {}},
-      {"entries cut short", u"\t<Notification : Alarms>\n\t\t<Options : 7>\n\t\t<Duration : 3",
+      {"entries cut short",
+       u"\t<Notification : Alarms>\n\t\t<Options : 7>\n\t\t<Duration : 3",
        {u"Alarms", 7, 0, u""}},
-      {"entries closed early", u"\t<Notification : Alarms>\n\t\t<Options :>\n\t\t<Wave :>",
+      {"entries closed early",
+       u"\t<Notification : Alarms>\n\t\t<Options :>\n\t\t<Wave :>",
        {u"Alarms", 0, 0, u""}},
   };
   for (const auto& c : cases) {
@@ -106,7 +107,8 @@ TEST_F(ModeWithBlocks, GivenAnUnknownNameWeShouldInsertADefaultBlockAboveTheFirs
   ASSERT_TRUE(added);
   EXPECT_EQ(added->options, 0);
   EXPECT_EQ(added->duration, 0);
-  EXPECT_EQ(m_mode.Text(), m_entries + Block(u"Voice mail", 1073741832, 10, u"\\Windows\\Voice.wav") +
+  EXPECT_EQ(m_mode.Text(), m_entries +
+                               Block(u"Voice mail", 1073741832, 10, u"\\Windows\\Voice.wav") +
                                m_blocks + u"<\\Mode>");
 }
 
@@ -145,7 +147,8 @@ TEST_F(ModeWithBlocks, GivenNewValuesWeShouldRewriteTheNamedBlockOnly) {
 
 TEST_F(ModeWithBlocks, GivenAnUnknownNameWeShouldSetANewBlockAboveTheFirst) {
   SetNotificationValues(m_mode, {u"Voice mail", -1, 5, u"v.wav"});
-  EXPECT_EQ(m_mode.Text(), m_entries + Block(u"Voice mail", -1, 5, u"v.wav") + m_blocks + u"<\\Mode>");
+  EXPECT_EQ(m_mode.Text(),
+            m_entries + Block(u"Voice mail", -1, 5, u"v.wav") + m_blocks + u"<\\Mode>");
 }
 
 TEST(NotificationBlockWrite, GivenNoBlocksOrDamagedEntriesWeShouldChangeNothingThere) {

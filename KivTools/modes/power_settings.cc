@@ -15,7 +15,8 @@ namespace {
 using platform::Hive;
 
 constexpr std::u16string_view kBacklightKey = u"\\ControlPanel\\BackLight";
-constexpr std::u16string_view kTimeoutsKey = u"\\System\\CurrentControlSet\\Control\\Power\\Timeouts";
+constexpr std::u16string_view kTimeoutsKey =
+    u"\\System\\CurrentControlSet\\Control\\Power\\Timeouts";
 constexpr std::u16string_view kAsusBacklightKey = u"\\ControlPanel\\AsusSettings\\Backlight";
 
 constexpr std::array<int, 11> kAsusScale = {0, 8, 35, 62, 89, 116, 143, 170, 197, 225, 255};
@@ -30,12 +31,12 @@ struct SourceNames {
   std::u16string_view suspendTimeout;
 };
 
-constexpr SourceNames kBattery = {u"BacklightOnTap", u"BatteryTimeoutUnchecked", u"BatteryTimeout",
-                                  u"BrightNess",     u"OnOffBatt",               u"BatteryPower",
-                                  u"BattSuspendTimeout"};
-constexpr SourceNames kExternal = {u"ACBacklightOnTap", u"ACTimeoutUnchecked", u"ACTimeout",
-                                   u"ACBrightNess",     u"OnOffAC",            u"ExternalPower",
-                                   u"ACSuspendTimeout"};
+constexpr SourceNames kBattery = {
+    u"BacklightOnTap", u"BatteryTimeoutUnchecked", u"BatteryTimeout", u"BrightNess", u"OnOffBatt",
+    u"BatteryPower",   u"BattSuspendTimeout"};
+constexpr SourceNames kExternal = {
+    u"ACBacklightOnTap", u"ACTimeoutUnchecked", u"ACTimeout",       u"ACBrightNess",
+    u"OnOffAC",          u"ExternalPower",      u"ACSuspendTimeout"};
 
 const SourceNames& NamesOf(PowerSource source) {
   return source == PowerSource::Battery ? kBattery : kExternal;

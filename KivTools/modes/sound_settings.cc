@@ -27,8 +27,7 @@ constexpr int kLevels = 6;
 constexpr std::array<uint32_t, kLevels> kStereo = {0x00000000, 0x33333333, 0x66666666,
                                                    0x99999999, 0xCCCCCCCC, 0xFFFFFFFF};
 constexpr std::array<uint16_t, kLevels> kMono = {0x0000, 0x3333, 0x6666, 0x9999, 0xCCCC, 0xFFFF};
-constexpr std::array<uint16_t, kLevels> kSpeaker = {0x1111, 0x3333, 0x6666,
-                                                    0x9999, 0xCCCC, 0xFFFF};
+constexpr std::array<uint16_t, kLevels> kSpeaker = {0x1111, 0x3333, 0x6666, 0x9999, 0xCCCC, 0xFFFF};
 
 constexpr size_t kOemInfoChars = 255;
 constexpr uint32_t kTelephonyVersion = 0x00020000;
@@ -77,8 +76,8 @@ void SetHandsetVolume(uint16_t volume) {
     return;
   }
   const auto index = static_cast<uint32_t>(device);
-  std::optional<platform::Phone> phone = platform::Phone::Open(
-      *app, index, app->ApiVersion(), 0, 0, platform::PHONEPRIVILEGE_OWNER);
+  std::optional<platform::Phone> phone =
+      platform::Phone::Open(*app, index, app->ApiVersion(), 0, 0, platform::PHONEPRIVILEGE_OWNER);
   if (!phone ||
       !app->NegotiateExtVersion(index, app->ApiVersion(), kExtensionVersion, kExtensionVersion)) {
     return;

@@ -39,10 +39,9 @@ void Connect(const emulated::DbSession& db) {
 }  // namespace
 
 std::optional<ConnectionHandle> ConnMgrEstablishConnection(const ConnMgrConnectionInfo& info) {
-  Journal(kService, "ConnMgrEstablishConnection " + WideToMultiByte(info.destinationNetwork) +
-                        " " + Hex(info.params) + " " + Hex(info.flags) + " " +
-                        Hex(info.priority) + " " + std::to_string(info.exclusive) + " " +
-                        std::to_string(info.disabled));
+  Journal(kService, "ConnMgrEstablishConnection " + WideToMultiByte(info.destinationNetwork) + " " +
+                        Hex(info.params) + " " + Hex(info.flags) + " " + Hex(info.priority) + " " +
+                        std::to_string(info.exclusive) + " " + std::to_string(info.disabled));
   if (!Valid(info)) {
     return std::nullopt;
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "common/text.h"
 #include "platform/codepage.h"
 #include "platform/emulated/device_clock.h"
 #include "platform/emulated/device_db.h"
@@ -54,7 +55,9 @@ std::optional<ProcessInformation> CreateProcess(std::u16string_view applicationN
   Journal("process", "CreateProcess " + emulated::JournalWord(applicationName) + " " +
                          emulated::JournalWord(commandLine) + " " + emulated::Hex(creationFlags));
   std::optional<uint32_t> attributes = GetFileAttributes(applicationName);
-  if (!attributes || (*attributes & kFileAttributeDirectory) != 0) {
+  // Only executables start; a document or a shortcut goes through the shell.
+  if (!attributes || (*attributes & kFileAttributeDirectory) != 0 ||
+      !kiv::ToLower(applicationName).ends_with(u".exe")) {
     return std::nullopt;
   }
   std::optional<int> hostPid;

@@ -271,8 +271,8 @@ std::string CreateDeviceDb(const std::filesystem::path& root) {
   if (!error.empty()) {
     return error;
   }
-  std::string script = std::string("PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL; BEGIN;") + kSchema +
-                       "INSERT INTO meta VALUES ('schema_version', '" +
+  std::string script = std::string("PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL; BEGIN;") +
+                       kSchema + "INSERT INTO meta VALUES ('schema_version', '" +
                        std::to_string(kDeviceSchemaVersion) + "'); COMMIT;";
   if (sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
     error = file.string() + ": " + ErrorOf(db);

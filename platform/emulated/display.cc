@@ -70,8 +70,7 @@ std::optional<VideoPowerState> ScreenDc::GetPowerManagement() const {
 int32_t ChangeDisplaySettingsEx(const DevMode& mode, uint32_t flags) {
   Journal(kService, "ChangeDisplaySettingsEx " + std::to_string(mode.size) + " " +
                         Hex(mode.fields) + " " +
-                        std::to_string(static_cast<uint32_t>(mode.orientation)) + " " +
-                        Hex(flags));
+                        std::to_string(static_cast<uint32_t>(mode.orientation)) + " " + Hex(flags));
   if (mode.size != 192) {
     return DISP_CHANGE_BADPARAM;
   }

@@ -89,7 +89,11 @@ void Dispatch(const Request& request, const std::shared_ptr<Socket>& socket) {
   std::optional<LocalWindow> window = FindLocalWindow(msg.hwnd);
   std::shared_ptr<ThreadQueue> queue = window ? FindQueue(window->thread) : nullptr;
   if (request.kind == Kind::Post) {
-    Reply(*socket, queue && queue->PushPosted(msg) ? 1 : 0);
+    // Answered before the owner can see the message: the message may end
+    // the process.
+    if (!queue || !queue->PushPosted(msg, [&socket] { Reply(*socket, 1); })) {
+      Reply(*socket, 0);
+    }
     return;
   }
   auto send = std::make_shared<SendRequest>(

@@ -105,7 +105,7 @@ void PostQuitMessage(int exitCode) {
 
 bool GetMessage(Msg& msg) {
   std::shared_ptr<emulated::ThreadQueue> queue = emulated::CurrentQueue();
-  queue->MarkLoopThread();
+  queue->MarkLoopThread(true);
   for (;;) {
     while (std::shared_ptr<emulated::SendRequest> incoming = queue->TakeSend()) {
       emulated::HandleSend(*incoming);
@@ -114,6 +114,7 @@ bool GetMessage(Msg& msg) {
       case emulated::Taken::Message:
         return true;
       case emulated::Taken::Quit:
+        queue->MarkLoopThread(false);
         return false;
       case emulated::Taken::Nothing:
         queue->WaitForMessage();

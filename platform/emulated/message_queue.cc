@@ -143,10 +143,13 @@ bool ThreadQueue::PushSend(std::shared_ptr<SendRequest> request) {
   return true;
 }
 
-bool ThreadQueue::PushPosted(const Msg& msg) {
+bool ThreadQueue::PushPosted(const Msg& msg, const std::function<void()>& accepted) {
   std::lock_guard lock(m_mutex);
   if (m_closed) {
     return false;
+  }
+  if (accepted) {
+    accepted();
   }
   m_posted.push_back(msg);
   WakeLocked();
@@ -267,8 +270,7 @@ uint32_t ThreadQueue::SetTimer(Hwnd hwnd, uint32_t id, uint32_t milliseconds) {
 bool ThreadQueue::KillTimer(Hwnd hwnd, uint32_t id) {
   std::lock_guard lock(m_mutex);
   size_t before = m_timers.size();
-  std::erase_if(m_timers,
-                [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id; });
+  std::erase_if(m_timers, [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id; });
   return m_timers.size() != before;
 }
 
@@ -291,10 +293,10 @@ void ThreadQueue::Close() {
   }
 }
 
-void ThreadQueue::MarkLoopThread() {
-  if (!m_loopThread) {
-    m_loopThread = true;
-    NoteLoopThreadStarted();
+void ThreadQueue::MarkLoopThread(bool inLoop) {
+  if (inLoop != m_loopThread) {
+    m_loopThread = inLoop;
+    inLoop ? NoteLoopThreadStarted() : NoteLoopThreadEnded();
   }
 }
 

@@ -38,7 +38,8 @@ class ThreadQueue {
 
   // False once the thread has ended.
   bool PushSend(std::shared_ptr<SendRequest> request);
-  bool PushPosted(const Msg& msg);
+  // accepted runs before the owner thread can take the message.
+  bool PushPosted(const Msg& msg, const std::function<void()>& accepted = {});
   void Quit(int exitCode);
   std::shared_ptr<SendRequest> TakeSend();
   // The next posted message, then the quit request, then a due timer.
@@ -59,7 +60,8 @@ class ThreadQueue {
   // The thread ends: pending sends complete with 0, later pushes fail.
   void Close();
   bool IsLoopThread() const { return m_loopThread; }
-  void MarkLoopThread();
+  // Between the first GetMessage and the one that takes WM_QUIT.
+  void MarkLoopThread(bool inLoop);
 
  private:
   struct Timer {

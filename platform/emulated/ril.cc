@@ -57,8 +57,7 @@ std::optional<int64_t> RegisterClient(uint32_t port, uint32_t classes, uint32_t 
 
 }  // namespace
 
-RilClient::RilClient(int64_t id, RilResultCallback result, RilNotifyCallback notify,
-                     uint32_t param)
+RilClient::RilClient(int64_t id, RilResultCallback result, RilNotifyCallback notify, uint32_t param)
     : m_id(id),
       m_result(std::move(result)),
       m_notify(std::move(notify)),
@@ -71,7 +70,12 @@ RilClient::~RilClient() {
     m_stopping = true;
   }
   m_wake.notify_all();
-  m_thread.join();
+  // A callback that closes its own connection must not wait for itself.
+  if (m_thread.get_id() == std::this_thread::get_id()) {
+    m_thread.detach();
+  } else {
+    m_thread.join();
+  }
 }
 
 void RilClient::PostResult(uint32_t code, RilHResult command, std::vector<uint8_t> data) {
@@ -134,8 +138,7 @@ std::optional<RilHandle> RIL_Initialize(uint32_t port, RilResultCallback result,
   if (!id) {
     return std::nullopt;
   }
-  return RilHandle(
-      std::make_unique<RilClient>(*id, std::move(result), std::move(notify), param));
+  return RilHandle(std::make_unique<RilClient>(*id, std::move(result), std::move(notify), param));
 }
 
 RilHResult RIL_SetEquipmentState(RilHandle& handle, uint32_t state) {

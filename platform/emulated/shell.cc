@@ -63,8 +63,8 @@ bool EndsWith(std::u16string_view text, std::u16string_view suffix) {
 }  // namespace
 
 bool ShellExecuteEx(const ShellExecuteInfo& info) {
-  Journal("shell", "ShellExecuteEx " + JournalWord(info.file) + " " +
-                       JournalWord(info.parameters) + " " + std::to_string(info.show));
+  Journal("shell", "ShellExecuteEx " + JournalWord(info.file) + " " + JournalWord(info.parameters) +
+                       " " + std::to_string(info.show));
   if (info.size != 60 || info.file.empty()) {
     return false;
   }
@@ -79,8 +79,8 @@ bool ShellExecuteEx(const ShellExecuteInfo& info) {
 }
 
 int32_t PhoneMakeCall(const PhoneMakeCallInfo& info) {
-  Journal("shell", "PhoneMakeCall " + JournalWord(info.destAddress) + " " +
-                       emulated::Hex(info.flags));
+  Journal("shell",
+          "PhoneMakeCall " + JournalWord(info.destAddress) + " " + emulated::Hex(info.flags));
   if (info.size != 24 || info.destAddress.empty()) {
     return kInvalidArg;
   }

@@ -40,8 +40,8 @@ std::optional<SimHandle> SimInitialize(uint32_t flags) {
 }
 
 SimResult SimUnlockPhone(SimHandle& handle, std::u16string_view pin, std::u16string_view newPin) {
-  Journal(kService, u"SimUnlockPhone " + std::u16string(Shown(pin)) + u" " +
-                        std::u16string(Shown(newPin)));
+  Journal(kService,
+          u"SimUnlockPhone " + std::u16string(Shown(pin)) + u" " + std::u16string(Shown(newPin)));
   if (!handle.m_open) {
     return SimResult::Failed;
   }

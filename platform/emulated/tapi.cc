@@ -41,7 +41,7 @@ std::optional<PhoneDevice> ReadDevice(uint32_t device) {
                      key->QueryDword(u"ExtVersion").value_or(kDefaultExtVersion)};
 }
 
-uint32_t DeviceCount() {
+uint32_t InstalledDevices() {
   std::optional<RegKey> devices = RegKey::Open(Hive::LocalMachine, kPhoneDevicesKey);
   return devices ? devices->SubKeyCount() : 0;
 }
@@ -62,14 +62,14 @@ uint32_t TextBytes(std::u16string_view text) {
 
 }  // namespace
 
-std::optional<PhoneApp> PhoneApp::Initialize(std::u16string_view appName,
-                                             uint32_t requestedVersion, uint32_t options) {
+std::optional<PhoneApp> PhoneApp::Initialize(std::u16string_view appName, uint32_t requestedVersion,
+                                             uint32_t options) {
   Journal(kService, "phoneInitializeEx " + emulated::JournalWord(appName) + " " +
                         Hex(requestedVersion) + " " + std::to_string(options));
   if (requestedVersion < kLowestApiVersion) {
     return std::nullopt;
   }
-  return PhoneApp(DeviceCount(), std::min(requestedVersion, kDefaultApiVersion));
+  return PhoneApp(InstalledDevices(), std::min(requestedVersion, kDefaultApiVersion));
 }
 
 PhoneApp::~PhoneApp() {
@@ -80,8 +80,8 @@ PhoneApp::~PhoneApp() {
 
 std::optional<uint32_t> PhoneApp::NegotiateApiVersion(uint32_t device, uint32_t low,
                                                       uint32_t high) const {
-  Journal(kService, "phoneNegotiateAPIVersion " + std::to_string(device) + " " + Hex(low) + " " +
-                        Hex(high));
+  Journal(kService,
+          "phoneNegotiateAPIVersion " + std::to_string(device) + " " + Hex(low) + " " + Hex(high));
   std::optional<PhoneDevice> phone = ReadDevice(device);
   if (!m_open || !phone || low > high || low > phone->highestApiVersion ||
       high < kLowestApiVersion) {

@@ -44,8 +44,8 @@ LineApp::~LineApp() {
 
 std::optional<uint32_t> LineApp::NegotiateApiVersion(uint32_t device, uint32_t low,
                                                      uint32_t high) const {
-  Journal(kService, "lineNegotiateAPIVersion " + std::to_string(device) + " " + Hex(low) + " " +
-                        Hex(high));
+  Journal(kService,
+          "lineNegotiateAPIVersion " + std::to_string(device) + " " + Hex(low) + " " + Hex(high));
   if (!m_open || device >= m_devices || low > high || low > kHighestVersion ||
       high < kLowestVersion) {
     return std::nullopt;
@@ -75,8 +75,8 @@ std::optional<LineEquipmentState> Line::GetEquipmentState() const {
     return std::nullopt;
   }
   uint32_t state = emulated::EquipmentState();
-  return LineEquipmentState{LineStateOf(state), state == RIL_EQSTATE_FULL ? LINERADIOSUPPORT_ON
-                                                                            : LINERADIOSUPPORT_OFF};
+  return LineEquipmentState{LineStateOf(state),
+                            state == RIL_EQSTATE_FULL ? LINERADIOSUPPORT_ON : LINERADIOSUPPORT_OFF};
 }
 
 }  // namespace platform

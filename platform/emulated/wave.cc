@@ -13,7 +13,6 @@ namespace {
 using emulated::Hex;
 
 constexpr const char* kService = "audio";
-constexpr uint32_t kMaxSampleRate = 48'000'000;
 
 std::optional<RegKey> DriverKey(uint32_t device) {
   std::optional<RegKey> devices = RegKey::Open(Hive::LocalMachine, kWaveDevicesKey);
@@ -33,7 +32,7 @@ bool IsPlayablePcm(const WaveFormat& format) {
   const bool shape = format.formatTag == WAVE_FORMAT_PCM &&
                      (format.channels == 1 || format.channels == 2) &&
                      (format.bitsPerSample == 8 || format.bitsPerSample == 16);
-  return shape && format.samplesPerSec > 0 && format.samplesPerSec <= kMaxSampleRate &&
+  return shape && format.samplesPerSec > 0 &&
          format.blockAlign == format.channels * format.bitsPerSample / 8 &&
          format.avgBytesPerSec == format.samplesPerSec * format.blockAlign;
 }
@@ -47,13 +46,11 @@ uint32_t WaveOutGetNumDevs() {
 }
 
 std::optional<WaveOut> WaveOut::Open(uint32_t device, const WaveFormat& format) {
-  Journal(kService, "waveOutOpen " + std::to_string(device) + " " +
-                        std::to_string(format.formatTag) + " " + std::to_string(format.channels) +
-                        " " + std::to_string(format.samplesPerSec) + " " +
-                        std::to_string(format.avgBytesPerSec) + " " +
-                        std::to_string(format.blockAlign) + " " +
-                        std::to_string(format.bitsPerSample) + " " +
-                        std::to_string(format.extraSize));
+  Journal(kService,
+          "waveOutOpen " + std::to_string(device) + " " + std::to_string(format.formatTag) + " " +
+              std::to_string(format.channels) + " " + std::to_string(format.samplesPerSec) + " " +
+              std::to_string(format.avgBytesPerSec) + " " + std::to_string(format.blockAlign) +
+              " " + std::to_string(format.bitsPerSample) + " " + std::to_string(format.extraSize));
   std::optional<RegKey> driver = DriverKey(device);
   if (!driver || driver->QueryDword(u"Disabled").value_or(0) != 0 || !IsPlayablePcm(format)) {
     return std::nullopt;

@@ -149,9 +149,9 @@ Hwnd InsertWindowRow(const WindowParams& params, const std::function<void(Hwnd)>
   bool topLevel = parent == kDesktopWindow;
   // A new top-level window goes on top; a new child below its siblings, so
   // that children come in the order they were made.
-  Statement z = db->Prepare(topLevel
-                                ? "SELECT coalesce(max(z), 0) + 1 FROM window WHERE parent = ?"
-                                : "SELECT coalesce(min(z), 0) - 1 FROM window WHERE parent = ?");
+  Statement z =
+      db->Prepare(topLevel ? "SELECT coalesce(max(z), 0) + 1 FROM window WHERE parent = ?"
+                           : "SELECT coalesce(min(z), 0) - 1 FROM window WHERE parent = ?");
   z.Bind(1, static_cast<int64_t>(parent));
   int64_t order = z.Next() ? z.Int(0) : 0;
   bool inserted =
@@ -185,8 +185,7 @@ std::optional<WindowRow> ReadWindowRow(Hwnd hwnd) {
   if (!db || hwnd == Hwnd::None) {
     return std::nullopt;
   }
-  Statement query =
-      db->Prepare(std::string("SELECT ") + kColumns + " FROM window WHERE hwnd = ?");
+  Statement query = db->Prepare(std::string("SELECT ") + kColumns + " FROM window WHERE hwnd = ?");
   query.Bind(1, static_cast<int64_t>(hwnd));
   if (!query.Next()) {
     return std::nullopt;

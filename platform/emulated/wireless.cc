@@ -21,8 +21,8 @@ std::string MetaName(std::u16string_view device) {
 }
 
 std::optional<RadioDevice> ReadDevice(const RegKey& devices, std::u16string_view name) {
-  std::optional<RegKey> key = RegKey::Open(Hive::LocalMachine, devices.path() + u"\\" +
-                                                                   std::u16string(name));
+  std::optional<RegKey> key =
+      RegKey::Open(Hive::LocalMachine, devices.path() + u"\\" + std::u16string(name));
   std::optional<uint32_t> type = key ? key->QueryDword(u"Type") : std::nullopt;
   if (!type) {
     return std::nullopt;

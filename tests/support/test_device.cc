@@ -24,14 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path MakeTempFolder() {
-  std::string pattern = (fs::temp_directory_path() / "kivdev-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot create a temporary folder");
-  }
-  return pattern;
-}
-
 std::string ReadAll(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
@@ -41,11 +33,23 @@ std::string ReadAll(const fs::path& file) {
 
 }  // namespace
 
+TempFolder::TempFolder(std::string_view prefix) {
+  std::string pattern = (fs::temp_directory_path() / prefix).string() + "-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot create a temporary folder");
+  }
+  m_path = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code error;
+  fs::remove_all(m_path, error);
+}
+
 TestDevice::TestDevice(std::string_view profile)
-    : m_folder(MakeTempFolder()), m_root(m_folder / "device") {
+    : m_folder("kivdev"), m_root(m_folder.path() / "device") {
   std::string error = emulator::CreateDevice(m_root, profile, KIV_BIN_DIR);
   if (!error.empty()) {
-    fs::remove_all(m_folder);
     throw std::runtime_error("cannot build a test device: " + error);
   }
   platform::emulated::SetDeviceRoot(m_root);
@@ -55,8 +59,6 @@ TestDevice::TestDevice(std::string_view profile)
 TestDevice::~TestDevice() {
   platform::emulated::SetDeviceRoot(std::nullopt);
   platform::emulated::CloseDeviceDb();
-  std::error_code error;
-  fs::remove_all(m_folder, error);
 }
 
 fs::path TestDevice::HostPath(std::u16string_view devicePath) const {
@@ -84,7 +86,7 @@ int TestDevice::Run(std::string_view program, const std::vector<std::string>& wo
 CommandResult TestDevice::Kivdevice(const std::vector<std::string>& args) const {
   std::vector<std::string> argv = {KivdevicePath().string(), "--root", m_root.string()};
   argv.insert(argv.end(), args.begin(), args.end());
-  return RunHostCommand(argv, m_folder);
+  return RunHostCommand(argv, m_folder.path());
 }
 
 CommandResult RunHostCommand(const std::vector<std::string>& argv, const fs::path& scratch) {

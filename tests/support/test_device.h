@@ -16,6 +16,20 @@ struct CommandResult {
   std::string err;
 };
 
+// A fresh folder under the temporary folder, removed with its contents by
+// the destructor.
+class TempFolder {
+ public:
+  explicit TempFolder(std::string_view prefix = "kivtest");
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolder();
+  const std::filesystem::path& path() const { return m_path; }
+
+ private:
+  std::filesystem::path m_path;
+};
+
 // Builds a device from a profile and makes it this process's device, with
 // the identity of \Program Files\Kivanta\KivTools.exe. The destructor
 // removes it. Throws std::runtime_error when the device cannot be built.
@@ -40,7 +54,7 @@ class TestDevice {
   CommandResult Kivdevice(const std::vector<std::string>& args) const;
 
  private:
-  std::filesystem::path m_folder;  // temporary folder: the device and command output
+  TempFolder m_folder;  // the device and the output of commands
   std::filesystem::path m_root;
 };
 

@@ -1,0 +1,59 @@
+// Round trip of a synchronous send to a window of another thread and of
+// another process (kivmsgpeer, built by the multiprocess_tests target).
+#include <benchmark/benchmark.h>
+
+#include <future>
+#include <thread>
+
+#include "bench/bench_device.h"
+#include "platform/window.h"
+#include "tests/multiprocess/peer_messages.h"
+#include "tests/multiprocess/peer_process.h"
+
+namespace kiv::bench {
+namespace {
+
+void BM_CrossProcessSendMessage(benchmark::State& state) {
+  BenchDevice();
+  test::PeerProcess peer("Bench Peer");
+  platform::LParam value = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(platform::SendMessage(peer.hwnd(), test::kPeerDouble, 0, ++value));
+  }
+}
+BENCHMARK(BM_CrossProcessSendMessage)->UseRealTime();
+
+void BM_CrossThreadSendMessage(benchmark::State& state) {
+  BenchDevice();
+  std::promise<platform::Hwnd> made;
+  std::thread owner([&made] {
+    made.set_value(platform::CreateWindow(platform::WindowParams{
+        u"Bench",
+        u"Bench Thread",
+        0,
+        platform::Hwnd::None,
+        {},
+        [](platform::Hwnd hwnd, uint32_t message, platform::WParam, platform::LParam lParam) {
+          if (message == platform::WM_CLOSE) {
+            platform::DestroyWindow(hwnd);
+            platform::PostQuitMessage(0);
+          }
+          return lParam * 2;
+        }}));
+    platform::Msg msg;
+    while (platform::GetMessage(msg)) {
+      platform::DispatchMessage(msg);
+    }
+  });
+  platform::Hwnd hwnd = made.get_future().get();
+  platform::LParam value = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(platform::SendMessage(hwnd, test::kPeerDouble, 0, ++value));
+  }
+  platform::PostMessage(hwnd, platform::WM_CLOSE, 0, 0);
+  owner.join();
+}
+BENCHMARK(BM_CrossThreadSendMessage)->UseRealTime();
+
+}  // namespace
+}  // namespace kiv::bench

@@ -1,0 +1,25 @@
+// The messages kivmsgpeer answers, shared by the tests that drive it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/window.h"
+
+namespace kiv::test {
+
+// Returns lParam * 2.
+constexpr uint32_t kPeerDouble = platform::WM_USER + 1;
+// Sends kPeerDouble (lParam) to the window in wParam; returns its answer + 100.
+constexpr uint32_t kPeerAskBack = platform::WM_USER + 2;
+// Posted: sends kPeerDouble 1..lParam to the window in wParam, then
+// kPeerDone with the sum of the answers.
+constexpr uint32_t kPeerSendMany = platform::WM_USER + 5;
+constexpr uint32_t kPeerDone = platform::WM_USER + 6;
+// Returns how many messages with the number in wParam the peer has had.
+constexpr uint32_t kPeerCount = platform::WM_USER + 7;
+// Ends the peer at once, in the middle of the send.
+constexpr uint32_t kPeerExitNow = platform::WM_USER + 8;
+// Counted only; WM_CLOSE ends the peer with the count of these as exit code.
+constexpr uint32_t kPeerTally = platform::WM_USER + 9;
+
+}  // namespace kiv::test

@@ -47,6 +47,7 @@ class RilHandle {
   // The client behind the handle (the emulated radio's view); null once
   // deinitialized.
   RilClient* client() const { return m_client.get(); }
+  explicit operator bool() const { return m_client != nullptr; }
 
  private:
   friend RilHResult RIL_Deinitialize(RilHandle& handle);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "KivTools/app/switch_state.h"
 #include "KivTools/config/data_files.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
@@ -45,8 +46,8 @@ CommandLine ParseCommandLine(std::span<const std::u16string> words) {
   return {};
 }
 
-void SetAutoSwitch(bool allowed) {
-  const std::u16string_view value = allowed ? u"1" : u"0";
+void SetAutoSwitch(AutoSwitch autoSwitch) {
+  const std::u16string_view value = autoSwitch == AutoSwitch::Allowed ? u"1" : u"0";
   ConfigFile global;
   global.Open(GlobalConfigPath());
   global.SetValue(keys::kSwitchCalendar, value);
@@ -57,10 +58,13 @@ void SetAutoSwitch(bool allowed) {
 void Dispatch(const CommandLine& command) {
   switch (command.command) {
     case Command::EnableAutoSwitch:
-      SetAutoSwitch(true);
+      SetAutoSwitch(AutoSwitch::Allowed);
       break;
     case Command::DisableAutoSwitch:
-      SetAutoSwitch(false);
+      SetAutoSwitch(AutoSwitch::Forbidden);
+      break;
+    case Command::SetMode:
+      SetModeByHand(command.mode);
       break;
     // The windows, the switching core and the schedulers that carry out the
     // other words are not part of this program yet: they do nothing so far.
@@ -70,7 +74,6 @@ void Dispatch(const CommandLine& command) {
     case Command::Tools:
     case Command::AppRunAtTime:
     case Command::ReSchedule:
-    case Command::SetMode:
     case Command::Nothing:
       break;
   }

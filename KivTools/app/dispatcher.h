@@ -31,8 +31,10 @@ struct CommandLine {
 // exactly two.
 CommandLine ParseCommandLine(std::span<const std::u16string> words);
 
+enum class AutoSwitch { Forbidden, Allowed };
+
 // Sets SwitchCalendar and SwitchTime of the global configuration file.
-void SetAutoSwitch(bool allowed);
+void SetAutoSwitch(AutoSwitch autoSwitch);
 
 void Dispatch(const CommandLine& command);
 

@@ -13,7 +13,6 @@
 #include "platform/ril.h"
 #include "platform/sim.h"
 #include "platform/tapi_line.h"
-#include "platform/widcomm.h"
 #include "platform/window.h"
 #include "platform/wireless.h"
 

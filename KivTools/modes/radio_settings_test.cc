@@ -15,7 +15,6 @@
 #include "platform/ras.h"
 #include "platform/registry.h"
 #include "platform/ril.h"
-#include "platform/widcomm.h"
 #include "platform/window.h"
 #include "tests/support/test_device.h"
 

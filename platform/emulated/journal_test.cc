@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <set>
+#include <thread>
+
 #include "platform/emulated/device_clock.h"
 #include "platform/emulated/device_root.h"
 #include "platform/emulated/journal_entries.h"
@@ -63,6 +66,32 @@ TEST_F(JournalTest, NamesTheProgramFromItsModulePath) {
   Journal("test", "x");
   emulated::SetProcessIdentity(u"\\Program Files\\Kivanta\\KivTools.exe", u"");
   EXPECT_EQ(emulated::ReadJournal().back().process, "KivWakeUp.exe");
+}
+
+// Given threads that journal at the same time over the shared connection,
+// we should keep every entry, each with its own sequence number.
+TEST_F(JournalTest, KeepsEntriesFromConcurrentThreads) {
+  constexpr int kThreads = 4;
+  constexpr int kEach = 50;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kEach; ++i) {
+        Journal("test", "thread " + std::to_string(t) + " entry " + std::to_string(i));
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  std::vector<emulated::JournalEntry> entries = emulated::ReadJournal();
+  ASSERT_EQ(entries.size(), static_cast<size_t>(kThreads * kEach));
+  std::set<std::string> lines;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].seq, static_cast<int64_t>(i + 1));
+    lines.insert(entries[i].line);
+  }
+  EXPECT_EQ(lines.size(), entries.size());
 }
 
 // Given a secret, we should show stars; anything else as it is.

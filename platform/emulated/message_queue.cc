@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 
@@ -235,7 +236,7 @@ void ThreadQueue::WaitForMessage() {
 bool ThreadQueue::WaitForWakeOrFd(int fd) {
   pollfd waits[2] = {{m_eventFd, POLLIN, 0}, {fd, POLLIN, 0}};
   int count = fd < 0 ? 1 : 2;
-  while (::poll(waits, count, -1) < 0) {
+  while (::poll(waits, count, -1) < 0 && errno == EINTR) {
   }
   if (waits[0].revents != 0) {
     DrainEventFd(m_eventFd);

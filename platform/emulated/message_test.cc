@@ -1,8 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -274,6 +279,28 @@ TEST_F(MessageTest, IdleWhileTheLoopWaits) {
   while (state() != emulated::ProcessState::Idle) {
     std::this_thread::yield();
   }
+}
+
+// Given a process started on the device that has not reached a message
+// loop, it should count as busy once registered (even over a state file left
+// by an ended process with its pid), and as ended once it has gone.
+TEST_F(MessageTest, RegisteredProcessesAreBusyUntilTheyEnd) {
+  pid_t pid = -1;
+  char program[] = "/bin/sleep";
+  char seconds[] = "60";
+  char* argv[] = {program, seconds, nullptr};
+  ASSERT_EQ(::posix_spawn(&pid, program, nullptr, nullptr, argv, nullptr), 0);
+  std::ofstream(m_device.root() / "run" / (std::to_string(pid) + ".state")) << "1 I\n";
+  EXPECT_EQ(emulated::GetProcessState(pid), emulated::ProcessState::Ended);
+
+  emulated::RegisterDeviceProcess(pid);
+  EXPECT_EQ(emulated::GetProcessState(pid), emulated::ProcessState::Busy);
+  EXPECT_FALSE(emulated::IsDeviceIdle());
+
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_EQ(emulated::GetProcessState(pid), emulated::ProcessState::Ended);
+  EXPECT_TRUE(emulated::IsDeviceIdle());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -91,6 +92,23 @@ TEST_F(RadioServices, GivenARadioSwitchedOffWeShouldFailRegistrationAndBadStates
   EXPECT_EQ(results.seen[1].first, RIL_RESULT_ERROR);
   EXPECT_EQ(emulated::EquipmentState(), RIL_EQSTATE_MINIMUM);
   EXPECT_FALSE(RIL_Initialize(0, nullptr, nullptr, 0, 0));
+}
+
+TEST_F(RadioServices, GivenACallbackThatClosesItsOwnConnectionWeShouldNotDeadlock) {
+  std::optional<RilHandle> ril;
+  std::promise<void> closed;
+  ril = RIL_Initialize(
+      1,
+      [&ril, &closed](uint32_t, RilHResult, std::span<const uint8_t>, uint32_t) {
+        RIL_Deinitialize(*ril);
+        closed.set_value();
+      },
+      nullptr, 0, 0);
+  ASSERT_TRUE(ril);
+  RIL_SetEquipmentState(*ril, RIL_EQSTATE_FULL);
+  closed.get_future().wait();
+  EXPECT_FALSE(*ril);
+  EXPECT_EQ(ClientRows(), 0);
 }
 
 uint32_t LineEquipment() {

@@ -58,18 +58,19 @@ std::optional<int64_t> RegisterClient(uint32_t port, uint32_t classes, uint32_t 
 }  // namespace
 
 RilClient::RilClient(int64_t id, RilResultCallback result, RilNotifyCallback notify, uint32_t param)
-    : m_id(id),
-      m_result(std::move(result)),
-      m_notify(std::move(notify)),
-      m_param(param),
-      m_thread([this] { Run(); }) {}
+    : m_id(id), m_channel(std::make_shared<Channel>()) {
+  m_channel->result = std::move(result);
+  m_channel->notify = std::move(notify);
+  m_channel->param = param;
+  m_thread = std::thread([channel = m_channel] { Run(channel); });
+}
 
 RilClient::~RilClient() {
   {
-    std::lock_guard lock(m_mutex);
-    m_stopping = true;
+    std::lock_guard lock(m_channel->mutex);
+    m_channel->stopping = true;
   }
-  m_wake.notify_all();
+  m_channel->wake.notify_all();
   // A callback that closes its own connection must not wait for itself.
   if (m_thread.get_id() == std::this_thread::get_id()) {
     m_thread.detach();
@@ -78,35 +79,37 @@ RilClient::~RilClient() {
   }
 }
 
+void RilClient::Post(std::function<void()> delivery) {
+  std::lock_guard lock(m_channel->mutex);
+  m_channel->queue.push_back(std::move(delivery));
+  m_channel->wake.notify_all();
+}
+
 void RilClient::PostResult(uint32_t code, RilHResult command, std::vector<uint8_t> data) {
-  std::lock_guard lock(m_mutex);
-  m_queue.push_back([this, code, command, data = std::move(data)] {
-    if (m_result) {
-      m_result(code, command, data, m_param);
+  Post([channel = m_channel.get(), code, command, data = std::move(data)] {
+    if (channel->result) {
+      channel->result(code, command, data, channel->param);
     }
   });
-  m_wake.notify_all();
 }
 
 void RilClient::PostNotification(uint32_t code, std::vector<uint8_t> data) {
-  std::lock_guard lock(m_mutex);
-  m_queue.push_back([this, code, data = std::move(data)] {
-    if (m_notify) {
-      m_notify(code, data, m_param);
+  Post([channel = m_channel.get(), code, data = std::move(data)] {
+    if (channel->notify) {
+      channel->notify(code, data, channel->param);
     }
   });
-  m_wake.notify_all();
 }
 
-void RilClient::Run() {
-  std::unique_lock lock(m_mutex);
+void RilClient::Run(const std::shared_ptr<Channel>& channel) {
+  std::unique_lock lock(channel->mutex);
   for (;;) {
-    m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-    if (m_queue.empty()) {
+    channel->wake.wait(lock, [&channel] { return channel->stopping || !channel->queue.empty(); });
+    if (channel->queue.empty()) {
       return;
     }
-    std::function<void()> next = std::move(m_queue.front());
-    m_queue.pop_front();
+    std::function<void()> next = std::move(channel->queue.front());
+    channel->queue.pop_front();
     lock.unlock();
     next();
     lock.lock();

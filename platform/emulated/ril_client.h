@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -32,17 +33,23 @@ class RilClient {
   void PostNotification(uint32_t code, std::vector<uint8_t> data = {});
 
  private:
-  void Run();
+  // What the radio thread shares with the client; it outlives a client that
+  // is closed from its own callback.
+  struct Channel {
+    RilResultCallback result;
+    RilNotifyCallback notify;
+    uint32_t param = 0;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> queue;
+    bool stopping = false;
+  };
+  static void Run(const std::shared_ptr<Channel>& channel);
+  void Post(std::function<void()> delivery);
 
   int64_t m_id;
-  RilResultCallback m_result;
-  RilNotifyCallback m_notify;
-  uint32_t m_param;
   RilHResult m_lastCommand = 0;
-  std::mutex m_mutex;
-  std::condition_variable m_wake;
-  std::deque<std::function<void()>> m_queue;
-  bool m_stopping = false;
+  std::shared_ptr<Channel> m_channel;
   std::thread m_thread;
 };
 

@@ -1,8 +1,8 @@
 #include "platform/emulated/widcomm_tray.h"
 
+#include "platform/bluetooth.h"
 #include "platform/emulated/device_db.h"
 #include "platform/registry.h"
-#include "platform/widcomm.h"
 
 namespace platform::emulated {
 

@@ -10,6 +10,7 @@
 
 #include "platform/codepage.h"
 #include "platform/emulated/device_root.h"
+#include "platform/emulated/message_idle.h"
 
 extern char** environ;
 
@@ -89,6 +90,9 @@ Launch LaunchProgram(std::u16string_view devicePath, std::u16string_view command
   if (rc != 0) {
     return {-1, WideToMultiByte(devicePath) + ": " + std::strerror(rc)};
   }
+  // Busy until its message loop says otherwise, so an idle wait cannot end
+  // before the program got going.
+  RegisterDeviceProcess(static_cast<int>(pid));
   return {static_cast<int>(pid), {}};
 }
 

@@ -35,8 +35,7 @@ class RegKey {
   std::optional<uint32_t> QueryDword(std::u16string_view name) const;
   // A REG_SZ value without its terminator; none when missing, of another
   // type or larger than maxBytes (terminator included).
-  std::optional<std::u16string> QueryString(std::u16string_view name,
-                                            size_t maxBytes = 4096) const;
+  std::optional<std::u16string> QueryString(std::u16string_view name, size_t maxBytes = 4096) const;
 
   bool SetDword(std::u16string_view name, uint32_t value) const;
   bool SetString(std::u16string_view name, std::u16string_view value) const;
@@ -75,8 +74,7 @@ class RegKey {
 };
 
 // Convenience for the common one-shot reads and writes of the setters.
-std::optional<uint32_t> RegReadDword(Hive hive, std::u16string_view key,
-                                     std::u16string_view name);
+std::optional<uint32_t> RegReadDword(Hive hive, std::u16string_view key, std::u16string_view name);
 bool RegWriteDword(Hive hive, std::u16string_view key, std::u16string_view name, uint32_t value);
 bool RegWriteString(Hive hive, std::u16string_view key, std::u16string_view name,
                     std::u16string_view value);

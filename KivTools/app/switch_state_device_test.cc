@@ -32,8 +32,7 @@ void SetGlobal(std::u16string_view key, std::u16string_view value) {
 }
 
 std::optional<uint32_t> SystemVolume() {
-  return platform::RegReadDword(platform::Hive::CurrentUser, u"\\ControlPanel\\Volume",
-                                u"Volume");
+  return platform::RegReadDword(platform::Hive::CurrentUser, u"\\ControlPanel\\Volume", u"Volume");
 }
 
 class SetModeTest : public ::testing::Test {
@@ -108,9 +107,9 @@ TEST(SetModeProgram, SwitchesTheDeviceFromTheCommandLine) {
   ASSERT_EQ(device.Run("KivTools", {"SetMode", "4"}), 0);
   EXPECT_EQ(ReadGlobalValue(keys::kDefaultMode), u"4");
   EXPECT_EQ(SystemVolume(), 0xFFFFFFFFu);
-  EXPECT_EQ(platform::RegReadDword(platform::Hive::CurrentUser, u"\\ControlPanel\\Volume",
-                                   u"Ringer"),
-            0xFFFFFFFFu);
+  EXPECT_EQ(
+      platform::RegReadDword(platform::Hive::CurrentUser, u"\\ControlPanel\\Volume", u"Ringer"),
+      0xFFFFFFFFu);
 }
 
 }  // namespace

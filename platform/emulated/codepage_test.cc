@@ -34,8 +34,7 @@ TEST(CodePage, DecodesUtf8OrFallsBackToWindows1252) {
 TEST(CodePage, DiskTextRoundTrips) {
   std::u16string text = u"<Mode>\n\t<Mode Name : M\u00E9t\u00E9o \u20AC>\n<\\Mode>";
   std::string disk = ToDiskText(text);
-  EXPECT_EQ(disk,
-            "<Mode>\r\n\t<Mode Name : M\xC3\xA9t\xC3\xA9o \xE2\x82\xAC>\r\n<\\Mode>");
+  EXPECT_EQ(disk, "<Mode>\r\n\t<Mode Name : M\xC3\xA9t\xC3\xA9o \xE2\x82\xAC>\r\n<\\Mode>");
   std::u16string back = MultiByteToWide(disk);
   std::erase(back, u'\r');
   EXPECT_EQ(back, text);
@@ -43,7 +42,9 @@ TEST(CodePage, DiskTextRoundTrips) {
 
 TEST(CodePage, LoneSurrogateBecomesReplacementCharacter) {
   std::u16string text = {u'a', static_cast<char16_t>(0xD800), u'b'};
-  EXPECT_EQ(WideToMultiByte(text), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(WideToMultiByte(text),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "platform/emulated/device_root.h"
 
 #include <cstdlib>
-#include <vector>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "common/text.h"
 #include "platform/codepage.h"

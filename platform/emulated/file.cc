@@ -140,7 +140,9 @@ std::optional<MappedFile> MappedFile::Open(std::u16string_view path) {
   return file;
 }
 
-MappedFile::MappedFile(MappedFile&& other) noexcept { *this = std::move(other); }
+MappedFile::MappedFile(MappedFile&& other) noexcept {
+  *this = std::move(other);
+}
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
   if (this != &other) {
@@ -152,7 +154,9 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
   return *this;
 }
 
-MappedFile::~MappedFile() { Release(); }
+MappedFile::~MappedFile() {
+  Release();
+}
 
 void MappedFile::Release() {
   if (m_view != nullptr) {
@@ -166,7 +170,9 @@ void MappedFile::Release() {
   m_size = 0;
 }
 
-std::span<const uint8_t> MappedFile::View() const { return {m_view, m_size}; }
+std::span<const uint8_t> MappedFile::View() const {
+  return {m_view, m_size};
+}
 
 bool SaveTextFile(std::u16string_view path, std::u16string_view text) {
   std::optional<fs::path> host = HostPath(path);

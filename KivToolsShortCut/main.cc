@@ -1,4 +1,9 @@
-// The shortcut program; starting "KivTools Tools" comes with the process launcher.
+// The shortcut program: opens the tools window of the main program that
+// lies beside it. A missing main program is not reported.
+#include "common/data_paths.h"
+#include "platform/create_process.h"
+
 int main() {
+  platform::CreateProcess(kiv::MainProgramPath(), u"Tools", platform::CREATE_NEW_CONSOLE);
   return 0;
 }

@@ -1,4 +1,6 @@
-// The wake-up helper; its cell re-query cycle is built with the telephony work.
+// The wake-up helper. The scheduler's "AppRunAtTime" word changes nothing.
+#include "KivWakeUp/wake_up.h"
+
 int main() {
-  return 0;
+  return kiv::RunWakeUp();
 }

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "emulator/cli/command.h"
+#include "emulator/cli/process_commands.h"
 
 namespace {
 
@@ -16,7 +17,12 @@ const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> commands = {
       {"init", emulator::cli::InitCommand},       {"exec", emulator::cli::ExecCommand},
       {"reg", emulator::cli::RegCommand},         {"path", emulator::cli::PathCommand},
-      {"journal", emulator::cli::JournalCommand}, {"clock", emulator::cli::ClockCommand}};
+      {"journal", emulator::cli::JournalCommand}, {"clock", emulator::cli::ClockCommand},
+      {"radio", emulator::cli::RadioCommand},
+      {"wait-idle", emulator::cli::WaitIdleCommand},
+      {"windows", emulator::cli::WindowsCommand},
+      {"poweroff", emulator::cli::PoweroffCommand},
+      {"wakeups", emulator::cli::WakeupsCommand}};
   return commands;
 }
 

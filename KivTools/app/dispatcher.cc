@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "KivTools/app/background_window.h"
 #include "KivTools/app/switch_state.h"
 #include "KivTools/config/data_files.h"
 #include "common/config_file.h"
@@ -82,8 +83,7 @@ void Dispatch(const CommandLine& command) {
 int RunKivTools(std::span<const std::u16string> words) {
   CreateDataFiles();
   Dispatch(ParseCommandLine(words));
-  // EnsureBackgroundWindow belongs here, after every command, once the
-  // background window exists.
+  EnsureBackgroundWindow();
   return 0;
 }
 

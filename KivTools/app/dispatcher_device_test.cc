@@ -10,6 +10,7 @@
 #include "KivTools/app/dispatcher.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
+#include "platform/window.h"
 #include "tests/support/test_device.h"
 
 namespace kiv {
@@ -28,6 +29,16 @@ std::string Replaced(std::string text, std::string_view from, std::string_view t
 
 class DispatcherOnDevice : public ::testing::Test {
  protected:
+  // A background window already runs, so the in-process entry returns
+  // instead of becoming the background process.
+  void SetUp() override {
+    platform::WindowParams background;
+    background.className = u"Dialog";
+    background.title = u"KivWnd";
+    m_background = platform::CreateWindow(std::move(background));
+  }
+  void TearDown() override { platform::DestroyWindow(m_background); }
+
   std::string Read(std::u16string_view devicePath) const {
     std::ifstream in(m_device.HostPath(devicePath), std::ios::binary);
     std::stringstream bytes;
@@ -52,6 +63,7 @@ class DispatcherOnDevice : public ::testing::Test {
   int Run(std::vector<std::u16string> words) { return RunKivTools(words); }
 
   test::TestDevice m_device;
+  platform::Hwnd m_background = platform::Hwnd::None;
   const std::string kOff =
       Replaced(Replaced(kGlobalBytes, "<SwitchCalendar : 1>", "<SwitchCalendar : 0>"),
                "<SwitchTime : 1>", "<SwitchTime : 0>");
@@ -99,8 +111,10 @@ TEST_F(DispatcherOnDevice, GivenTheProgramStartedOnTheDeviceWeShouldSwitchItsFil
 
   // The same start in this process, on a device of its own, writes the same files.
   test::TestDevice fresh;
+  SetUp();
   Run({u"EnableAutoSwitch"});
   EXPECT_EQ(Snapshot(), afterEnable);
+  TearDown();
 }
 
 }  // namespace

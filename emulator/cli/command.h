@@ -41,6 +41,7 @@ int RegCommand(const Invocation& invocation, std::ostream& out);
 int PathCommand(const Invocation& invocation, std::ostream& out);
 int JournalCommand(const Invocation& invocation, std::ostream& out);
 int ClockCommand(const Invocation& invocation, std::ostream& out);
+int RadioCommand(const Invocation& invocation, std::ostream& out);
 
 void PrintHelp(std::ostream& out);
 

@@ -1,14 +1,21 @@
 #include <iostream>
+#include <optional>
+#include <thread>
 
 #include "common/text.h"
 #include "emulator/cli/command.h"
+#include "emulator/cli/process_commands.h"
 #include "emulator/device_builder.h"
 #include "platform/codepage.h"
 #include "platform/emulated/launcher.h"
+#include "platform/emulated/message_idle.h"
+#include "platform/emulated/process_table.h"
 
 namespace emulator::cli {
 
 namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(5);
 
 std::u16string ProgramPath(const std::string& program) {
   std::u16string name = platform::MultiByteToWide(program);
@@ -16,6 +23,20 @@ std::u16string ProgramPath(const std::string& program) {
     name += u".exe";
   }
   return std::u16string(kProgramFolder) + u'\\' + name;
+}
+
+// The program's exit code once it has ended; none when it settled in its
+// message loop and keeps running (a background window, an open dialog).
+std::optional<int> WaitEndOrSettled(int pid) {
+  while (true) {
+    if (std::optional<int> code = platform::emulated::PollProgram(pid)) {
+      return code;
+    }
+    if (platform::emulated::GetProcessState(pid) == platform::emulated::ProcessState::Idle) {
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
 }
 
 }  // namespace
@@ -35,16 +56,20 @@ int ExecCommand(const Invocation& invocation, std::ostream&) {
     words.push_back(platform::MultiByteToWide(invocation.args[i]));
   }
   std::u16string path = ProgramPath(invocation.args[0]);
-  platform::emulated::Launch launch =
-      platform::emulated::LaunchProgram(path, platform::emulated::JoinCommandLine(words));
+  std::u16string commandLine = platform::emulated::JoinCommandLine(words);
+  platform::emulated::Launch launch = platform::emulated::LaunchProgram(path, commandLine);
   if (!launch) {
     throw CommandError(launch.error, 1);
   }
-  int code = platform::emulated::WaitProgram(launch.pid);
-  if (code != 0) {
+  // Busy from the start, so that the program counts before its loop runs.
+  platform::emulated::RegisterDeviceProcess(launch.pid);
+  platform::emulated::RecordLaunchedProcess(launch.pid, path, commandLine);
+  std::optional<int> code = WaitEndOrSettled(launch.pid);
+  if (code && *code != 0) {
     std::cerr << "kivdevice: " << platform::WideToMultiByte(path) << " ended with exit code "
-              << code << "\n";
+              << *code << "\n";
   }
+  WaitForIdleDevice(kDefaultIdleTimeout);
   return 0;
 }
 

@@ -15,7 +15,18 @@ Commands:
       device; a folder that is not a device is never wiped.
   exec PROGRAM [WORD...]
       Starts \Program Files\Kivanta\PROGRAM.exe with the words as its
-      command line and waits for it to end. Exit 0 when it started.
+      command line and waits until it has ended or settled in its message
+      loop, and the device is idle. Exit 0 when it started.
+  wait-idle [--timeout SECONDS]
+      Waits until every device process has ended or waits in its message
+      loop with nothing to do (default 30 s; exit 1 naming the process
+      still busy).
+  windows
+      One top-level window a line: handle, process, title.
+  wakeups
+      The pending run-at-time requests: device path and time, a line each.
+  poweroff
+      Ends every process of the device, as switching the phone off would.
   reg get HIVE KEY [VALUE]
       Prints "TYPE DATA" of a value (the default value when VALUE is
       omitted); exit 1 when the key or value is missing.

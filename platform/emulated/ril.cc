@@ -1,12 +1,18 @@
 #include "platform/ril.h"
 
+#include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/emulated/device_clock.h"
 #include "platform/emulated/device_db.h"
+#include "platform/emulated/message_idle.h"
+#include "platform/emulated/message_process.h"
+#include "platform/emulated/message_queue.h"
 #include "platform/emulated/radio_state.h"
+#include "platform/emulated/ril_calls.h"
 #include "platform/emulated/ril_client.h"
 #include "platform/emulated/service_text.h"
 #include "platform/journal.h"
@@ -62,10 +68,18 @@ RilClient::RilClient(int64_t id, RilResultCallback result, RilNotifyCallback not
   m_channel->result = std::move(result);
   m_channel->notify = std::move(notify);
   m_channel->param = param;
+  m_channel->doneFd = ::eventfd(0, EFD_CLOEXEC);
   m_thread = std::thread([channel = m_channel] { Run(channel); });
+  emulated::AddLocalClient(this);
+  m_listener =
+      std::make_unique<emulated::RilListener>(id, [this](uint32_t code, std::vector<uint8_t> data) {
+        PostNotification(code, std::move(data));
+      });
 }
 
 RilClient::~RilClient() {
+  emulated::RemoveLocalClient(this);
+  m_listener.reset();
   {
     std::lock_guard lock(m_channel->mutex);
     m_channel->stopping = true;
@@ -75,13 +89,41 @@ RilClient::~RilClient() {
   if (m_thread.get_id() == std::this_thread::get_id()) {
     m_thread.detach();
   } else {
+    WaitForRadioThread();
     m_thread.join();
+    if (m_channel->doneFd >= 0) {
+      ::close(m_channel->doneFd);
+    }
+  }
+}
+
+// A callback may be sending to a window of the closing thread; that send is
+// served meanwhile, or the two threads would wait for each other.
+void RilClient::WaitForRadioThread() {
+  std::shared_ptr<emulated::ThreadQueue> queue = emulated::FindQueue(emulated::CurrentHostThread());
+  if (!queue || m_channel->doneFd < 0) {
+    return;
+  }
+  for (;;) {
+    {
+      std::lock_guard lock(m_channel->mutex);
+      if (m_channel->finished) {
+        return;
+      }
+    }
+    if (std::shared_ptr<emulated::SendRequest> send = queue->TakeSend()) {
+      emulated::HandleSend(*send);
+      continue;
+    }
+    queue->WaitForWakeOrFd(m_channel->doneFd);
   }
 }
 
 void RilClient::Post(std::function<void()> delivery) {
+  // The process counts as busy until the callback has run.
+  auto busy = std::make_shared<emulated::BusyScope>();
   std::lock_guard lock(m_channel->mutex);
-  m_channel->queue.push_back(std::move(delivery));
+  m_channel->queue.push_back([delivery = std::move(delivery), busy] { delivery(); });
   m_channel->wake.notify_all();
 }
 
@@ -101,18 +143,36 @@ void RilClient::PostNotification(uint32_t code, std::vector<uint8_t> data) {
   });
 }
 
+void RilClient::Flush() {
+  if (m_thread.get_id() == std::this_thread::get_id()) {
+    return;
+  }
+  std::unique_lock lock(m_channel->mutex);
+  m_channel->wake.wait(lock, [this] {
+    return m_channel->finished || (m_channel->queue.empty() && !m_channel->delivering);
+  });
+}
+
 void RilClient::Run(const std::shared_ptr<Channel>& channel) {
   std::unique_lock lock(channel->mutex);
   for (;;) {
     channel->wake.wait(lock, [&channel] { return channel->stopping || !channel->queue.empty(); });
     if (channel->queue.empty()) {
+      channel->finished = true;
+      if (channel->doneFd >= 0) {
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = ::write(channel->doneFd, &one, sizeof one);
+      }
       return;
     }
     std::function<void()> next = std::move(channel->queue.front());
     channel->queue.pop_front();
+    channel->delivering = true;
     lock.unlock();
     next();
     lock.lock();
+    channel->delivering = false;
+    channel->wake.notify_all();
   }
 }
 
@@ -186,6 +246,91 @@ RilHResult RIL_Deinitialize(RilHandle& handle) {
   client.reset();
   UnregisterClient(id);
   return 0;
+}
+
+RilHResult RIL_GetCellTowerInfo(RilHandle& handle) {
+  Journal(kService, "RIL_GetCellTowerInfo");
+  RilClient* client = handle.client();
+  if (client == nullptr) {
+    return RIL_E_FAIL;
+  }
+  RilHResult command = client->NextCommand();
+  std::optional<emulated::ServingCell> cell = emulated::CurrentServingCell();
+  // Without a radio or a network there is no serving cell.
+  if (!cell || emulated::EquipmentState() != RIL_EQSTATE_FULL) {
+    client->PostResult(RIL_RESULT_ERROR, command);
+    return command;
+  }
+  RilCellTowerInfo info;
+  info.params = RIL_PARAM_CTI_LOCATIONAREACODE | RIL_PARAM_CTI_CELLID;
+  info.locationAreaCode = cell->lac;
+  info.cellId = cell->cellId;
+  client->PostResult(RIL_RESULT_OK, command, RilBytes(info));
+  return command;
+}
+
+RilHResult RIL_DevSpecific(RilHandle& handle, std::span<const uint8_t> params) {
+  std::string words;
+  for (uint8_t byte : params) {
+    words += " " + Hex(byte);
+  }
+  Journal(kService, "RIL_DevSpecific" + words);
+  RilClient* client = handle.client();
+  if (client == nullptr) {
+    return RIL_E_FAIL;
+  }
+  // The vendor's two commands: cell reporting on (26) and off (27).
+  uint32_t number = 0;
+  if (params.size() != sizeof number) {
+    return kInvalidArg;
+  }
+  std::memcpy(&number, params.data(), sizeof number);
+  if (number != 26 && number != 27) {
+    return kInvalidArg;
+  }
+  emulated::WriteMeta(emulated::kMetaCellReporting, number == 26 ? "on" : "off");
+  RilHResult command = client->NextCommand();
+  client->PostResult(RIL_RESULT_OK, command);
+  return command;
+}
+
+RilHResult RIL_Answer(RilHandle& handle) {
+  Journal(kService, "RIL_Answer");
+  RilClient* client = handle.client();
+  if (client == nullptr) {
+    return RIL_E_FAIL;
+  }
+  RilHResult command = client->NextCommand();
+  bool answered =
+      emulated::CurrentCallState() == emulated::CallState::Incoming && emulated::ConnectCall();
+  client->PostResult(answered ? RIL_RESULT_OK : RIL_RESULT_ERROR, command);
+  return command;
+}
+
+RilHResult RIL_Hangup(RilHandle& handle) {
+  Journal(kService, "RIL_Hangup");
+  RilClient* client = handle.client();
+  if (client == nullptr) {
+    return RIL_E_FAIL;
+  }
+  RilHResult command = client->NextCommand();
+  bool ended = emulated::DisconnectCall();
+  client->PostResult(ended ? RIL_RESULT_OK : RIL_RESULT_ERROR, command);
+  return command;
+}
+
+RilHResult RIL_SetAudioDevices(RilHandle& handle, const RilAudioDevices& devices) {
+  Journal(kService, "RIL_SetAudioDevices " + std::to_string(devices.txDevice) + " " +
+                        std::to_string(devices.rxDevice));
+  RilClient* client = handle.client();
+  if (client == nullptr) {
+    return RIL_E_FAIL;
+  }
+  emulated::WriteMeta(emulated::kMetaAudioDevices,
+                      std::to_string(devices.txDevice) + " " + std::to_string(devices.rxDevice));
+  RilHResult command = client->NextCommand();
+  client->PostResult(RIL_RESULT_OK, command);
+  return command;
 }
 
 }  // namespace platform

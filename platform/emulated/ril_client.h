@@ -1,6 +1,7 @@
 // The emulated radio's side of a RIL connection: the client's row in the
-// radio-client registry of device.db, and the radio thread that delivers its
-// results and notifications in order.
+// radio-client registry of device.db, the radio thread that delivers its
+// results and notifications in order, and the socket on which other
+// processes reach it.
 #pragma once
 
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/emulated/ril_socket.h"
 #include "platform/ril.h"
 
 namespace platform {
@@ -31,6 +33,9 @@ class RilClient {
   void PostResult(uint32_t code, RilHResult command, std::vector<uint8_t> data = {});
   // Queues a notification for the radio thread.
   void PostNotification(uint32_t code, std::vector<uint8_t> data = {});
+  // Waits until the radio thread has delivered everything queued, including
+  // what its callbacks queue meanwhile (returns at once on that thread).
+  void Flush();
 
  private:
   // What the radio thread shares with the client; it outlives a client that
@@ -43,14 +48,19 @@ class RilClient {
     std::condition_variable wake;
     std::deque<std::function<void()>> queue;
     bool stopping = false;
+    bool delivering = false;
+    bool finished = false;
+    int doneFd = -1;  // readable once the radio thread has ended
   };
   static void Run(const std::shared_ptr<Channel>& channel);
   void Post(std::function<void()> delivery);
+  void WaitForRadioThread();
 
   int64_t m_id;
   RilHResult m_lastCommand = 0;
   std::shared_ptr<Channel> m_channel;
   std::thread m_thread;
+  std::unique_ptr<emulated::RilListener> m_listener;
 };
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include "platform/emulated/device_root.h"
 #include "platform/emulated/journal_entries.h"
 #include "platform/emulated/launcher.h"
+#include "platform/emulated/process_table.h"
 
 extern char** environ;
 
@@ -57,6 +58,8 @@ TestDevice::TestDevice(std::string_view profile)
 }
 
 TestDevice::~TestDevice() {
+  // Programs a test started (a background window, say) end with their device.
+  platform::emulated::EndAllProcesses();
   platform::emulated::SetDeviceRoot(std::nullopt);
   platform::emulated::CloseDeviceDb();
 }

@@ -1,0 +1,69 @@
+// The hidden window "KivWnd": it keeps the radio connection and the calendar
+// watch alive between user actions, in whichever process of the main program
+// first found it missing. Other processes reach it only by its title.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/calendar_db.h"
+#include "platform/window.h"
+
+namespace kiv {
+
+class RadioConnection;
+
+inline constexpr std::u16string_view kBackgroundWindowTitle = u"KivWnd";
+inline constexpr uint32_t WM_INITDIALOG = 0x110;
+
+// What a change of the calendar is meant to cause while calendar watching
+// is on: the next automatic wake-up is worked out again.
+void OnCalendarChanged();
+
+class BackgroundWindow {
+ public:
+  using CalendarChangeHandler = std::function<void()>;
+
+  explicit BackgroundWindow(CalendarChangeHandler onCalendarChanged = OnCalendarChanged);
+  BackgroundWindow(const BackgroundWindow&) = delete;
+  BackgroundWindow& operator=(const BackgroundWindow&) = delete;
+  ~BackgroundWindow();
+
+  // Creates the window, starts the watchers and handles messages until the
+  // window is closed; returns at once when another "KivWnd" exists.
+  void Run();
+  // The hidden window without its watchers; false when another "KivWnd"
+  // exists or no window can be made.
+  bool Create();
+  // Reads the watcher keys of the global configuration file once.
+  void StartWatchers();
+
+  platform::LResult HandleMessage(platform::Hwnd hwnd, uint32_t message, platform::WParam wParam,
+                                  platform::LParam lParam);
+
+  platform::Hwnd window() const { return m_window; }
+  bool radioRunning() const { return m_radioRunning; }
+  bool calendarWatched() const { return m_calendarWatched; }
+  RadioConnection* radio() const { return m_radio.get(); }
+
+ private:
+  void StartRadio();
+  void StopRadio();
+  void Close(platform::Hwnd hwnd);
+
+  CalendarChangeHandler m_onCalendarChanged;
+  platform::Hwnd m_window = platform::Hwnd::None;
+  bool m_radioRunning = false;
+  bool m_calendarWatched = false;
+  std::unique_ptr<RadioConnection> m_radio;
+  std::optional<platform::CeDatabase> m_calendar;
+};
+
+// Last step of every start of the main program: becomes the background
+// process, until "KivWnd" is closed, when no "KivWnd" exists and calendar or
+// phone watching is on.
+void EnsureBackgroundWindow();
+
+}  // namespace kiv

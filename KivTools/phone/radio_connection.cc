@@ -1,0 +1,143 @@
+#include "KivTools/phone/radio_connection.h"
+
+#include <cstring>
+
+#include "KivTools/phone/call_handling.h"
+#include "common/config_file.h"
+#include "common/data_paths.h"
+#include "common/text.h"
+
+namespace kiv {
+
+namespace {
+
+constexpr uint32_t kPort = 1;
+constexpr uint32_t kNotificationClasses = 0x80FF0000;
+constexpr uint32_t kCustomValue = 0x55AA55AA;
+constexpr uint32_t kCellReportingOn = 26;
+constexpr uint32_t kCellReportingOff = 27;
+
+struct CellHandlerSlot {
+  std::mutex mutex;
+  CellAnswerHandler handler;
+};
+
+CellHandlerSlot& CellSlot() {
+  static CellHandlerSlot* slot = new CellHandlerSlot;  // never destroyed: radio threads use it
+  return *slot;
+}
+
+// Where the serving cell arrives: handed to the cell check once one is set.
+void DeliverCellAnswer(uint32_t lac, uint32_t cellId) {
+  CellAnswerHandler handler;
+  {
+    std::lock_guard lock(CellSlot().mutex);
+    handler = CellSlot().handler;
+  }
+  if (handler) {
+    handler(lac, cellId);
+  }
+}
+
+void ClearStaleOnCall() {
+  ConfigFile global;
+  if (global.Open(GlobalConfigPath()) && global.GetValue(keys::kOnCall) == u"1") {
+    global.SetValue(keys::kOnCall, u"0");
+    global.Save();
+  }
+}
+
+}  // namespace
+
+void SetCellAnswerHandler(CellAnswerHandler handler) {
+  std::lock_guard lock(CellSlot().mutex);
+  CellSlot().handler = std::move(handler);
+}
+
+RadioConnection::RadioConnection() = default;
+
+RadioConnection::~RadioConnection() {
+  Stop();
+}
+
+void RadioConnection::Start() {
+  Stop();
+  if (m_callProgress == CallProgress::None) {
+    ClearStaleOnCall();
+  }
+  m_ringCount = 0;
+  m_handle = platform::RIL_Initialize(
+      kPort,
+      [this](uint32_t code, platform::RilHResult command, std::span<const uint8_t> data, uint32_t) {
+        OnResult(code, command, data);
+      },
+      [this](uint32_t code, std::span<const uint8_t> data, uint32_t) {
+        HandleRadioNotification(*this, code, data);
+      },
+      kNotificationClasses, kCustomValue);
+  if (m_handle) {
+    m_pendingCellQuery = platform::RIL_GetCellTowerInfo(*m_handle);
+  }
+}
+
+void RadioConnection::Stop() {
+  if (m_handle) {
+    platform::RIL_Deinitialize(*m_handle);
+    m_handle.reset();
+  }
+  WaitForBluetoothSteps();
+}
+
+bool RadioConnection::SetCellReporting(CellReporting reporting) {
+  if (!m_handle) {
+    return false;
+  }
+  const uint32_t number = reporting == CellReporting::On ? kCellReportingOn : kCellReportingOff;
+  uint8_t block[sizeof number];
+  std::memcpy(block, &number, sizeof number);
+  return platform::RIL_DevSpecific(*m_handle, block) >= 0;
+}
+
+void RadioConnection::OnResult(uint32_t code, platform::RilHResult command,
+                               std::span<const uint8_t> data) {
+  if (command != m_pendingCellQuery || code != platform::RIL_RESULT_OK ||
+      data.size() < sizeof(platform::RilCellTowerInfo)) {
+    return;
+  }
+  platform::RilCellTowerInfo info;
+  std::memcpy(&info, data.data(), sizeof info);
+  DeliverCellAnswer(info.locationAreaCode, info.cellId);
+}
+
+void RadioConnection::LoadCallSettings(int mode) {
+  CallSettings settings;
+  ConfigFile modeFile;
+  modeFile.Open(ModeFilePath(mode));
+  const std::u16string autoPickUp = modeFile.GetValue(u"AutoPickUp");
+  settings.autoPickUp = !autoPickUp.empty() && autoPickUp != u"0";
+  settings.ringsBeforePickUp = ReadsAs(modeFile.GetValue(u"NbRingPickUp"));
+  settings.bluetoothValue = ReadsAs(modeFile.GetValue(u"BT State"));
+  settings.screenValue = ReadsAs(modeFile.GetValue(u"ScreenState"));
+  settings.speakerphone = ReadsAs(modeFile.GetValue(u"SpeakerPhone")) != 0;
+  settings.filterOn = modeFile.GetValue(u"EnableTransfer") == u"1";
+  settings.acceptUnknown = modeFile.GetValue(u"AcceptUnknownCall") == u"1";
+  if (settings.filterOn) {
+    settings.filterKind = ReadsAs(modeFile.GetValue(u"BlockAcceptCall"));
+    ConfigFile list;
+    list.Open(CallFilterListPath(mode));
+    settings.numberList = list.GetValue(u"ConvertedNumbersList");
+  }
+  SetCallSettings(std::move(settings));
+}
+
+CallSettings RadioConnection::GetCallSettings() const {
+  std::lock_guard lock(m_settingsMutex);
+  return m_settings;
+}
+
+void RadioConnection::SetCallSettings(CallSettings settings) {
+  std::lock_guard lock(m_settingsMutex);
+  m_settings = std::move(settings);
+}
+
+}  // namespace kiv

@@ -1,0 +1,46 @@
+// The process table of device.db seen from its operator: which processes
+// run, whether they have settled, and ending them.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::emulated {
+
+struct ProcessRow {
+  int64_t pid = 0;        // the device's process id (row of the table)
+  int hostPid = 0;        // 0 for a simulated process
+  std::u16string module;  // device path
+  std::u16string commandLine;
+};
+
+// A row for a program that a launcher started directly; its id.
+std::optional<int64_t> RecordLaunchedProcess(int hostPid, std::u16string_view module,
+                                             std::u16string_view commandLine);
+
+// Rows of processes that still run, oldest first; rows of ended programs are
+// marked ended on the way.
+std::vector<ProcessRow> RunningProcesses();
+
+// Marks a row ended and stops its program; false when it does not run.
+bool EndProcess(int64_t pid);
+// Ends every process of the device, also those that only own windows.
+void EndAllProcesses();
+
+// A launched program's exit code once it has ended; none while it runs.
+std::optional<int> PollProgram(int hostPid);
+
+// A process that has not settled (running outside a message loop, a queue
+// not empty, a send in flight): its module path, or "host pid N" for one
+// outside the table. None when the device is idle.
+std::optional<std::u16string> FindBusyProcess();
+
+// Waits until FindBusyProcess finds nothing twice in a row; the last busy
+// process when the time runs out.
+std::optional<std::u16string> WaitDeviceIdle(std::chrono::milliseconds timeout);
+
+}  // namespace platform::emulated

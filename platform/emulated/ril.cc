@@ -78,6 +78,13 @@ RilClient::RilClient(int64_t id, RilResultCallback result, RilNotifyCallback not
 }
 
 RilClient::~RilClient() {
+  Close();
+}
+
+void RilClient::Close() {
+  if (!m_thread.joinable()) {
+    return;
+  }
   emulated::RemoveLocalClient(this);
   m_listener.reset();
   {
@@ -237,11 +244,13 @@ RilHResult RIL_RegisterOnNetwork(RilHandle& handle, uint32_t selectionMode) {
 }
 
 RilHResult RIL_Deinitialize(RilHandle& handle) {
-  std::unique_ptr<RilClient> client = std::move(handle.m_client);
-  if (!client) {
+  if (!handle.m_client) {
     return RIL_E_FAIL;
   }
   Journal(kService, "RIL_Deinitialize");
+  // Callbacks still being delivered may use the handle until then.
+  handle.m_client->Close();
+  std::unique_ptr<RilClient> client = std::move(handle.m_client);
   int64_t id = client->id();
   client.reset();
   UnregisterClient(id);

@@ -4,6 +4,7 @@
 // processes reach it.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -23,8 +24,9 @@ class RilClient {
   RilClient(int64_t id, RilResultCallback result, RilNotifyCallback notify, uint32_t param);
   RilClient(const RilClient&) = delete;
   RilClient& operator=(const RilClient&) = delete;
-  // Delivers what is still queued, then stops the radio thread.
   ~RilClient();
+  // Delivers what is still queued, then stops the radio thread; once only.
+  void Close();
 
   int64_t id() const { return m_id; }
   // A new command id of this client.
@@ -57,7 +59,7 @@ class RilClient {
   void WaitForRadioThread();
 
   int64_t m_id;
-  RilHResult m_lastCommand = 0;
+  std::atomic<RilHResult> m_lastCommand{0};
   std::shared_ptr<Channel> m_channel;
   std::thread m_thread;
   std::unique_ptr<emulated::RilListener> m_listener;

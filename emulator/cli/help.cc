@@ -27,6 +27,11 @@ Commands:
       The pending run-at-time requests: device path and time, a line each.
   poweroff
       Ends every process of the device, as switching the phone off would.
+  radio incoming NUMBER | ring | answer | hangup | dial NUMBER | cell LAC CID | state
+      Drives the emulated radio: an incoming call (a ring and the caller's
+      number; "" for a withheld number), one more ring, answer, hang up, an
+      outgoing call, the serving cell, or prints the radio's state. Exit 1
+      when the call state does not allow the verb.
   reg get HIVE KEY [VALUE]
       Prints "TYPE DATA" of a value (the default value when VALUE is
       omitted); exit 1 when the key or value is missing.

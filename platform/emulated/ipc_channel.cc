@@ -20,6 +20,7 @@
 #include "platform/emulated/device_root.h"
 #include "platform/emulated/message_idle.h"
 #include "platform/emulated/message_process.h"
+#include "platform/emulated/unix_address.h"
 
 namespace platform::emulated {
 
@@ -67,17 +68,6 @@ class Socket {
 
 fs::path SocketPath(const fs::path& root, int pid) {
   return root / "run" / (std::to_string(pid) + ".sock");
-}
-
-bool FillAddress(const fs::path& path, sockaddr_un& address) {
-  address = {};
-  address.sun_family = AF_UNIX;
-  const std::string& text = path.native();
-  if (text.size() >= sizeof address.sun_path) {
-    return false;
-  }
-  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-  return true;
 }
 
 void Reply(const Socket& socket, LResult result) {
@@ -173,7 +163,7 @@ class Listener {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     auto listening = std::make_shared<Socket>(fd);
     ::unlink(m_path.c_str());  // left by an ended process with this pid
-    if (fd < 0 || !FillAddress(m_path, address) ||
+    if (fd < 0 || !FillUnixAddress(m_path, address) ||
         ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(fd, SOMAXCONN) != 0) {
       return false;
@@ -217,7 +207,7 @@ Listener& TheListener() {
 std::unique_ptr<Socket> Connect(const fs::path& path) {
   sockaddr_un address;
   auto socket = std::make_unique<Socket>(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (socket->fd() < 0 || !FillAddress(path, address) ||
+  if (socket->fd() < 0 || !FillUnixAddress(path, address) ||
       ::connect(socket->fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     return nullptr;
   }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/emulated/device_root.h"
+#include "platform/emulated/unix_address.h"
 
 namespace platform::emulated {
 
@@ -28,17 +29,6 @@ std::optional<fs::path> ClientSocketPath(int64_t clientId) {
     return std::nullopt;
   }
   return *root / "run" / ("ril-" + std::to_string(clientId) + ".sock");
-}
-
-bool FillAddress(const fs::path& path, sockaddr_un& address) {
-  address = {};
-  address.sun_family = AF_UNIX;
-  const std::string& text = path.native();
-  if (text.size() >= sizeof address.sun_path) {
-    return false;
-  }
-  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-  return true;
 }
 
 bool ReadAll(int fd, void* data, size_t size) {
@@ -89,7 +79,7 @@ void Listen(int listening, const RilDelivery& delivery) {
 RilListener::RilListener(int64_t clientId, RilDelivery delivery) {
   std::optional<fs::path> path = ClientSocketPath(clientId);
   sockaddr_un address;
-  if (!path || !FillAddress(*path, address)) {
+  if (!path || !FillUnixAddress(*path, address)) {
     return;
   }
   std::error_code error;
@@ -124,7 +114,7 @@ RilListener::~RilListener() {
 RilSendOutcome SendRilNotification(int64_t clientId, uint32_t code, std::span<const uint8_t> data) {
   std::optional<fs::path> path = ClientSocketPath(clientId);
   sockaddr_un address;
-  if (!path || !FillAddress(*path, address) || data.size() > kMaxRilData) {
+  if (!path || !FillUnixAddress(*path, address) || data.size() > kMaxRilData) {
     return RilSendOutcome::Unreachable;
   }
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every configuration and runs every test: the normal build, then a
-# build under AddressSanitizer + UndefinedBehaviorSanitizer with the fuzzers.
+# build under AddressSanitizer + UndefinedBehaviorSanitizer with the fuzzers,
+# then the threaded parts under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,3 +15,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DKIV_SANITIZE=ON -DKIV_FUZZ=ON -DKIV_BENCH=OFF
 ctest --test-dir build-asan -j"$(nproc)" --output-on-failure
+
+# The threaded parts (messages between threads and processes, the radio
+# thread, call handling) once more under ThreadSanitizer.
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DKIV_TSAN=ON -DKIV_BENCH=OFF
+ctest --test-dir build-tsan -j"$(nproc)" --output-on-failure \
+  -R 'Message|Window|Ril|CallHandling|CallFilter|BackgroundWindow|BackgroundProcess|Telephony'

@@ -76,6 +76,7 @@ void RadioConnection::Start() {
       },
       kNotificationClasses, kCustomValue);
   if (m_handle) {
+    std::lock_guard lock(m_cellQueryMutex);
     m_pendingCellQuery = platform::RIL_GetCellTowerInfo(*m_handle);
   }
 }
@@ -100,8 +101,13 @@ bool RadioConnection::SetCellReporting(CellReporting reporting) {
 
 void RadioConnection::OnResult(uint32_t code, platform::RilHResult command,
                                std::span<const uint8_t> data) {
-  if (command != m_pendingCellQuery || code != platform::RIL_RESULT_OK ||
-      data.size() < sizeof(platform::RilCellTowerInfo)) {
+  {
+    std::lock_guard lock(m_cellQueryMutex);
+    if (command != m_pendingCellQuery) {
+      return;
+    }
+  }
+  if (code != platform::RIL_RESULT_OK || data.size() < sizeof(platform::RilCellTowerInfo)) {
     return;
   }
   platform::RilCellTowerInfo info;

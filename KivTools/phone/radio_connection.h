@@ -73,7 +73,10 @@ class RadioConnection {
   mutable std::mutex m_settingsMutex;
   CallSettings m_settings;
   std::atomic<int> m_ringCount{0};
-  std::atomic<platform::RilHResult> m_pendingCellQuery{0};
+  // Held while the cell query is sent and its id stored: the radio thread
+  // may answer before the call returns.
+  std::mutex m_cellQueryMutex;
+  platform::RilHResult m_pendingCellQuery = 0;
   std::atomic<CallProgress> m_callProgress{CallProgress::None};
   std::optional<platform::RilHandle> m_handle;
 };

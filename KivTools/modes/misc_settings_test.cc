@@ -53,14 +53,10 @@ std::vector<uint8_t> PowrPass() {
 
 class MiscSettings : public ::testing::Test {
  protected:
-  Lines Journal() {
-    Lines lines = m_device.JournalLines(m_seen);
-    m_seen = m_device.LastJournalSeq();
-    return lines;
-  }
+  // The journal since the last call.
+  Lines Journal() { return m_device.NewJournalLines(); }
 
   test::TestDevice m_device;
-  int64_t m_seen = 0;
 };
 
 struct ScreenCase {

@@ -47,14 +47,9 @@ class RadioSettings : public ::testing::Test {
   explicit RadioSettings(std::string_view profile = "standard") : m_device(profile) {}
 
   // The journal since the last call.
-  Lines Journal() {
-    Lines lines = m_device.JournalLines(m_seen);
-    m_seen = m_device.LastJournalSeq();
-    return lines;
-  }
+  Lines Journal() { return m_device.NewJournalLines(); }
 
   test::TestDevice m_device;
-  int64_t m_seen = 0;
 };
 
 struct BluetoothCase {

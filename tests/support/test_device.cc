@@ -68,6 +68,12 @@ fs::path TestDevice::HostPath(std::u16string_view devicePath) const {
   return platform::emulated::HostPath(devicePath).value_or(fs::path());
 }
 
+std::vector<std::string> TestDevice::NewJournalLines() {
+  std::vector<std::string> lines = JournalLines(m_seenSeq);
+  m_seenSeq = LastJournalSeq();
+  return lines;
+}
+
 std::vector<std::string> TestDevice::JournalLines(int64_t sinceSeq) const {
   std::vector<std::string> lines;
   for (const platform::emulated::JournalEntry& entry : platform::emulated::ReadJournal(sinceSeq)) {

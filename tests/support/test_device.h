@@ -47,6 +47,9 @@ class TestDevice {
   // sinceSeq.
   std::vector<std::string> JournalLines(int64_t sinceSeq = 0) const;
   int64_t LastJournalSeq() const;
+  // The journal lines since the previous call (since the device was built
+  // on the first one).
+  std::vector<std::string> NewJournalLines();
 
   // kivdevice --root ROOT exec program words...: its exit code.
   int Run(std::string_view program, const std::vector<std::string>& words = {}) const;
@@ -56,6 +59,7 @@ class TestDevice {
  private:
   TempFolder m_folder;  // the device and the output of commands
   std::filesystem::path m_root;
+  int64_t m_seenSeq = 0;
 };
 
 // Runs a host program (argv[0] is its path) without a shell and waits.

@@ -31,7 +31,9 @@ TEST(ShortcutProgramTest, EndsQuietlyWithoutTheMainProgram) {
   EXPECT_EQ(result.err, "");
   std::vector<std::string> lines = device.JournalLines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), kStartTools), 1);
-  EXPECT_TRUE(platform::CreateToolhelp32Snapshot().empty());
+  std::vector<platform::ProcessEntry32> running = platform::CreateToolhelp32Snapshot();
+  ASSERT_EQ(running.size(), 1u);
+  EXPECT_EQ(running[0].exeFile, u"cprog.exe");  // only the phone application of power-on
 }
 
 }  // namespace

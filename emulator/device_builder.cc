@@ -5,6 +5,7 @@
 
 #include "emulator/profile.h"
 #include "platform/codepage.h"
+#include "platform/create_process.h"
 #include "platform/emulated/device_db.h"
 #include "platform/emulated/device_root.h"
 #include "platform/emulated/journal_entries.h"
@@ -103,6 +104,15 @@ std::string InstallPrograms(const fs::path& programDir) {
   return !folder || error ? "cannot install the programs: " + error.message() : std::string();
 }
 
+std::string StartPrograms(const Profile& profile) {
+  for (const std::u16string& path : profile.startPrograms) {
+    if (!platform::CreateProcess(path, u"", 0)) {
+      return "cannot start " + platform::WideToMultiByte(path);
+    }
+  }
+  return {};
+}
+
 bool WriteStates(const Profile& profile, std::string_view profileName) {
   using platform::emulated::WriteMeta;
   return WriteMeta(kMetaProfile, profileName) && WriteMeta(kMetaOemInfo, profile.oemInfo) &&
@@ -124,8 +134,8 @@ std::string Populate(const fs::path& root, const Profile& profile, std::string_v
   // A device half built is rebuilt, never repaired: no need to wait for the disk.
   db->Exec("PRAGMA synchronous=OFF");
   platform::emulated::Transaction transaction(*db);
-  for (const std::string& error :
-       {WriteRegistry(profile), WriteFiles(profile), InstallPrograms(programDir)}) {
+  for (const std::string& error : {WriteRegistry(profile), WriteFiles(profile),
+                                   InstallPrograms(programDir), StartPrograms(profile)}) {
     if (!error.empty()) {
       return error;
     }

@@ -12,6 +12,7 @@
 #include "platform/emulated/device_db.h"
 #include "platform/emulated/device_root.h"
 #include "platform/registry.h"
+#include "platform/toolhelp.h"
 #include "tests/support/test_device.h"
 
 namespace emulator {
@@ -159,6 +160,17 @@ TEST_F(StandardDeviceTest, InstallsTheProgramsAsLinks) {
   }
   fs::path phone = m_device.HostPath(u"\\Windows\\cprog.exe");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(phone)));
+}
+
+// Given a new device, the phone application should already run, as on a
+// phone, without anything in the journal.
+TEST_F(StandardDeviceTest, RunsThePhoneApplicationFromPowerOn) {
+  std::vector<std::u16string> modules;
+  for (const platform::ProcessEntry32& process : platform::CreateToolhelp32Snapshot()) {
+    modules.push_back(process.modulePath);
+  }
+  EXPECT_EQ(modules, std::vector<std::u16string>{u"\\Windows\\cprog.exe"});
+  EXPECT_EQ(m_device.JournalLines(0), std::vector<std::string>{});
 }
 
 // Given the standard profile, the device states should describe a 240x320

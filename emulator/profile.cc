@@ -1,11 +1,13 @@
 #include "emulator/profile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 
+#include "common/text.h"
 #include "emulator/sound_files.h"
 #include "platform/codepage.h"
 #include "platform/emulated/registry_text.h"
@@ -110,7 +112,7 @@ class Parser {
         {u"screen", {4, 4, &Parser::Screen}},   {u"key", {3, 3, &Parser::Key}},
         {u"dword", {3, 3, &Parser::Dword}},     {u"sz", {3, 3, &Parser::Sz}},
         {u"binary", {3, 3, &Parser::Binary}},   {u"dir", {2, 2, &Parser::Dir}},
-        {u"file", {3, 5, &Parser::File}}};
+        {u"file", {3, 5, &Parser::File}},       {u"start", {2, 2, &Parser::Start}}};
     auto found = kDirectives.find(words[0]);
     if (found == kDirectives.end()) {
       throw ParseError{"unknown directive '" + Utf8(words[0]) + "'"};
@@ -196,6 +198,16 @@ class Parser {
       throw ParseError{"file kinds: tone HZ MS, midi NOTE, text TEXT"};
     }
     m_profile.files.push_back(ProfileFile{words[1], false, std::move(bytes)});
+  }
+
+  void Start(const Words& words) {
+    auto isFile = [&](const ProfileFile& file) {
+      return !file.directory && kiv::ToLower(file.path) == kiv::ToLower(words[1]);
+    };
+    if (std::none_of(m_profile.files.begin(), m_profile.files.end(), isFile)) {
+      throw ParseError{"start: " + Utf8(words[1]) + " is no file of the profile"};
+    }
+    m_profile.startPrograms.push_back(words[1]);
   }
 
   std::filesystem::path m_dir;

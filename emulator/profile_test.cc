@@ -34,6 +34,7 @@ dir "\My Documents"
 file \Windows\a.wav tone 440 10
 file \Windows\b.mid midi 60
 file \Windows\c.exe text "stand in"
+start \windows\C.EXE
 )",
                                   "test.profile");
   ASSERT_TRUE(load.profile) << load.error;
@@ -61,6 +62,7 @@ file \Windows\c.exe text "stand in"
   EXPECT_EQ(profile.files[0].path, u"\\My Documents");
   EXPECT_EQ(profile.files[1].bytes.size(), 44u + 80u);  // 10 ms at 8 kHz
   EXPECT_EQ(std::string(profile.files[3].bytes.begin(), profile.files[3].bytes.end()), "stand in");
+  EXPECT_EQ(profile.startPrograms, std::vector<std::u16string>{u"\\windows\\C.EXE"});
 }
 
 struct BadLine {
@@ -83,6 +85,7 @@ TEST(ParseProfileTest, RejectsFaultyLinesWithTheirPlace) {
       {"file \\a.wav tone 440", "file kinds"},
       {"file \\a.wav ogg", "file kinds"},
       {"include no-such-profile", "cannot read included"},
+      {"dir \\Windows\nstart \\Windows", "is no file of the profile"},
   };
   for (const BadLine& c : cases) {
     std::string text = std::string("# first line\n") + c.text + "\n";

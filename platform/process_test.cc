@@ -32,5 +32,17 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{u"tab\tseparated", {u"tab", u"separated"}},
                       SplitCase{u"\"\"\"\"", {u""}}));
 
+// Given a very long command line, we should keep every word whole.
+TEST(SplitCommandLineLongTest, KeepsTenThousandWords) {
+  std::u16string line;
+  for (int i = 0; i < 10000; ++i) {
+    line += (i % 2 == 0 ? u"word " : u"\"two words\" ");
+  }
+  std::vector<std::u16string> words = SplitCommandLine(line);
+  ASSERT_EQ(words.size(), 10000u);
+  EXPECT_EQ(words[9998], u"word");
+  EXPECT_EQ(words[9999], u"two words");
+}
+
 }  // namespace
 }  // namespace platform

@@ -65,8 +65,7 @@ class CallHandlingTest : public test::ApplyFixture {
 
 TEST_F(CallHandlingTest, GivenAFilteredCallerWeShouldCloseThePhoneHangUpAndReapplyTheMode) {
   UseMode({{u"EnableTransfer", u"1"}, {u"BlockAcceptCall", u"1"}}, u"0611111111/");
-  ASSERT_TRUE(platform::CreateProcess(u"\\Windows\\cprog.exe", u"", 0));
-  Start();
+  Start();  // the device runs its phone application from power-on
   ASSERT_TRUE(emulated::InjectIncomingCall(u"+33622222222"));
   EXPECT_EQ(Settle({"TerminateProcess", "RIL_Hangup", "RIL_NOTIFY_DISCONNECT", "CreateProcess"}),
             (std::vector<std::string>{"TerminateProcess \\Windows\\cprog.exe 0", "RIL_Hangup",

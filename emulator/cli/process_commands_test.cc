@@ -75,7 +75,7 @@ TEST(KivdeviceProcessCommandsTest, WaitIdleNamesTheBusyProcessUntilPoweroff) {
   int host = StartHostSleeper();
   ASSERT_GT(host, 0);
   ASSERT_TRUE(platform::emulated::RecordLaunchedProcess(host, kTools, u""));
-  ASSERT_TRUE(platform::CreateProcess(u"\\Windows\\cprog.exe", u"", 0));
+  ASSERT_FALSE(platform::CreateToolhelp32Snapshot().empty());  // the phone application
 
   CommandResult busy = device.Kivdevice({"wait-idle", "--timeout", "0.2"});
   EXPECT_EQ(busy.exitCode, 1);

@@ -21,6 +21,8 @@
 #   file PATH tone HZ MS    a WAV file (8 kHz 8-bit mono) with a sine tone
 #   file PATH midi NOTE     a MIDI file playing one note (0..127)
 #   file PATH text TEXT     a file holding TEXT (placeholders and stand-ins)
+#   start PATH              a program running since power-on, as a simulated
+#                           process (PATH must be a file of the profile)
 #
 # Paths are device paths: backslashes, matched without regard to case.
 
@@ -172,6 +174,7 @@ file \Windows\Rings\Trill.mp3 text "placeholder: MPEG audio"
 
 # The phone application; calls start it with -n.
 file \Windows\cprog.exe text "stand-in phone application"
+start \Windows\cprog.exe
 
 dir "\My Documents"
 

@@ -178,11 +178,11 @@ TEST_F(DeviceServices, GivenAnOtherProgramWeShouldSimulateItAndRefuseWhatIsNoPro
       CreateProcess(u"\\windows\\CPROG.EXE", u"-n", CREATE_NEW_CONSOLE);
   ASSERT_TRUE(phone);
   EXPECT_GT(phone->processId, 0);
-  EXPECT_EQ(ProcessRows("simulated"), 1);
+  EXPECT_EQ(ProcessRows("simulated"), 2);  // with the one of power-on
   EXPECT_FALSE(CreateProcess(u"\\Windows\\missing.exe", u"", 0));
   EXPECT_FALSE(CreateProcess(u"\\Windows\\Alarm1.wav", u"", 0));
   EXPECT_FALSE(CreateProcess(u"\\Windows", u"", 0));
-  EXPECT_EQ(ProcessRows("simulated"), 1);
+  EXPECT_EQ(ProcessRows("simulated"), 2);
   EXPECT_EQ(m_device.JournalLines().front(), "CreateProcess \\windows\\CPROG.EXE -n 0x10");
 }
 

@@ -30,6 +30,7 @@ TEST(ToolhelpTest, SnapshotListsTheProcessesThatRun) {
   kiv::test::TestDevice device;
   std::optional<ProcessInformation> phone = CreateProcess(u"\\Windows\\cprog.exe", u"", 0);
   ASSERT_TRUE(phone);
+  ASSERT_TRUE(TerminateProcess(CreateToolhelp32Snapshot().at(0).processId, 0));  // power-on's
   int ended = StartHostSleeper();
   ASSERT_GT(ended, 0);
   ::kill(ended, SIGKILL);
@@ -52,8 +53,9 @@ TEST(ToolhelpTest, SnapshotListsTheProcessesThatRun) {
 // second attempt or an unknown id should fail; every attempt is journaled.
 TEST(ToolhelpTest, TerminateEndsSimulatedAndRealProcesses) {
   kiv::test::TestDevice device;
-  std::optional<ProcessInformation> phone = CreateProcess(u"\\Windows\\cprog.exe", u"", 0);
-  ASSERT_TRUE(phone);
+  std::vector<ProcessEntry32> powerOn = CreateToolhelp32Snapshot();
+  ASSERT_EQ(powerOn.size(), 1u);  // the phone application
+  const ProcessEntry32* phone = &powerOn[0];
   int host = StartHostSleeper();
   ASSERT_GT(host, 0);
   std::optional<int64_t> program =

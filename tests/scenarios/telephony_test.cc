@@ -56,8 +56,8 @@ TEST_F(TelephonyScenario, FilteredCallsAreHungUp) {
     std::vector<std::string> lines = m_device.JournalLines(since);
     EXPECT_EQ(Count(lines, "RIL_Hangup"), 1) << "call " << call;
     EXPECT_EQ(Count(lines, "CreateProcess \\windows\\cprog.exe -n"), 1) << "call " << call;
-    // The first call's restart left a phone application to close.
-    EXPECT_EQ(Count(lines, "TerminateProcess \\windows\\cprog.exe"), call == 1 ? 0 : 1);
+    // The phone application of power-on, then the one each call restarted.
+    EXPECT_EQ(Count(lines, "TerminateProcess"), 1) << "call " << call;
     EXPECT_NE(m_device.Kivdevice({"radio", "state"}).out.find("call idle"), std::string::npos);
   }
 }

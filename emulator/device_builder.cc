@@ -6,6 +6,7 @@
 #include "emulator/profile.h"
 #include "platform/codepage.h"
 #include "platform/create_process.h"
+#include "platform/emulated/calendar_store.h"
 #include "platform/emulated/device_db.h"
 #include "platform/emulated/device_root.h"
 #include "platform/emulated/journal_entries.h"
@@ -118,7 +119,8 @@ bool WriteStates(const Profile& profile, std::string_view profileName) {
   return WriteMeta(kMetaProfile, profileName) && WriteMeta(kMetaOemInfo, profile.oemInfo) &&
          WriteMeta(kMetaScreenWidth, std::to_string(profile.screenWidth)) &&
          WriteMeta(kMetaScreenHeight, std::to_string(profile.screenHeight)) &&
-         WriteMeta(kMetaScreenDpi, std::to_string(profile.screenDpi));
+         WriteMeta(kMetaScreenDpi, std::to_string(profile.screenDpi)) &&
+         platform::emulated::SetPocketOutlookAvailable(profile.pocketOutlook);
 }
 
 std::string Populate(const fs::path& root, const Profile& profile, std::string_view profileName,

@@ -5,6 +5,7 @@
 
 #include "emulator/cli/command.h"
 #include "emulator/cli/process_commands.h"
+#include "emulator/cli/screen_commands.h"
 
 namespace {
 
@@ -15,14 +16,16 @@ using Command = int (*)(const Invocation&, std::ostream&);
 
 const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> commands = {
-      {"init", emulator::cli::InitCommand},       {"exec", emulator::cli::ExecCommand},
-      {"reg", emulator::cli::RegCommand},         {"path", emulator::cli::PathCommand},
-      {"journal", emulator::cli::JournalCommand}, {"clock", emulator::cli::ClockCommand},
-      {"radio", emulator::cli::RadioCommand},
-      {"wait-idle", emulator::cli::WaitIdleCommand},
-      {"windows", emulator::cli::WindowsCommand},
-      {"poweroff", emulator::cli::PoweroffCommand},
-      {"wakeups", emulator::cli::WakeupsCommand}};
+      {"init", emulator::cli::InitCommand},         {"exec", emulator::cli::ExecCommand},
+      {"reg", emulator::cli::RegCommand},           {"path", emulator::cli::PathCommand},
+      {"journal", emulator::cli::JournalCommand},   {"clock", emulator::cli::ClockCommand},
+      {"radio", emulator::cli::RadioCommand},       {"calendar", emulator::cli::CalendarCommand},
+      {"contacts", emulator::cli::ContactsCommand}, {"wait-idle", emulator::cli::WaitIdleCommand},
+      {"windows", emulator::cli::WindowsCommand},   {"screen", emulator::cli::ScreenCommand},
+      {"tap", emulator::cli::TapCommand},           {"type", emulator::cli::TypeCommand},
+      {"key", emulator::cli::KeyCommand},           {"poweroff", emulator::cli::PoweroffCommand},
+      {"wakeups", emulator::cli::WakeupsCommand},   {"start", emulator::cli::StartCommand},
+      {"preview", emulator::cli::PreviewCommand},   {"states", emulator::cli::StatesCommand}};
   return commands;
 }
 

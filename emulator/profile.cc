@@ -108,11 +108,12 @@ class Parser {
     }
     Words words = platform::SplitCommandLine(platform::MultiByteToWide(line));
     static const std::map<std::u16string, Directive> kDirectives = {
-        {u"include", {2, 2, &Parser::Include}}, {u"oem", {2, 2, &Parser::Oem}},
-        {u"screen", {4, 4, &Parser::Screen}},   {u"key", {3, 3, &Parser::Key}},
-        {u"dword", {3, 3, &Parser::Dword}},     {u"sz", {3, 3, &Parser::Sz}},
-        {u"binary", {3, 3, &Parser::Binary}},   {u"dir", {2, 2, &Parser::Dir}},
-        {u"file", {3, 5, &Parser::File}},       {u"start", {2, 2, &Parser::Start}}};
+        {u"include", {2, 2, &Parser::Include}},  {u"oem", {2, 2, &Parser::Oem}},
+        {u"screen", {4, 4, &Parser::Screen}},    {u"key", {3, 3, &Parser::Key}},
+        {u"dword", {3, 3, &Parser::Dword}},      {u"sz", {3, 3, &Parser::Sz}},
+        {u"binary", {3, 3, &Parser::Binary}},    {u"dir", {2, 2, &Parser::Dir}},
+        {u"file", {3, 5, &Parser::File}},        {u"start", {2, 2, &Parser::Start}},
+        {u"calendar", {2, 2, &Parser::Calendar}}};
     auto found = kDirectives.find(words[0]);
     if (found == kDirectives.end()) {
       throw ParseError{"unknown directive '" + Utf8(words[0]) + "'"};
@@ -139,6 +140,13 @@ class Parser {
     nested.m_profile = std::move(m_profile);
     nested.Parse(text.str(), name);
     m_profile = nested.Take();
+  }
+
+  void Calendar(const Words& words) {
+    if (words[1] != u"on" && words[1] != u"off") {
+      throw ParseError{"calendar takes on or off"};
+    }
+    m_profile.pocketOutlook = words[1] == u"on";
   }
 
   void Oem(const Words& words) { m_profile.oemInfo = Utf8(words[1]); }

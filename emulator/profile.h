@@ -38,6 +38,9 @@ struct Profile {
   int screenDpi = 96;
   std::vector<ProfileKey> keys;  // in the order of the file
   std::vector<ProfileFile> files;
+  // False for a device without the Pocket Outlook store (calendar and
+  // contacts).
+  bool pocketOutlook = true;
   // Running from power-on as simulated processes, as a phone always runs
   // its phone application.
   std::vector<std::u16string> startPrograms;

@@ -102,6 +102,10 @@ LResult DispatchMessage(const Msg& msg);
 // A window timer (hwnd) or a thread timer (hwnd None, then the id is chosen
 // and returned when 0 is given). WM_TIMER arrives through GetMessage.
 uint32_t SetTimer(Hwnd hwnd, uint32_t id, uint32_t milliseconds);
+// Each tick of a timer set with a procedure is handed to it by
+// DispatchMessage instead of the window (e.g. a thread timer, which has none).
+using TimerProc = std::function<void(Hwnd hwnd, uint32_t id)>;
+uint32_t SetTimer(Hwnd hwnd, uint32_t id, uint32_t milliseconds, TimerProc proc);
 bool KillTimer(Hwnd hwnd, uint32_t id);
 
 }  // namespace platform

@@ -16,3 +16,5 @@ fi
 "$kivdevice" --root "$root" exec KivTools
 echo "Device: $(cd "$root" && pwd)"
 echo "Kivanta data files: $("$kivdevice" --root "$root" path '\Program Files\Kivanta')"
+# The device runs in the foreground until Ctrl-C.
+exec "$kivdevice" --root "$root" start

@@ -1,6 +1,8 @@
 #include "KivTools/app/background_window.h"
 
+#include "KivTools/config/event_log.h"
 #include "KivTools/phone/radio_connection.h"
+#include "KivTools/switching/time_switch.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/messages.h"
@@ -39,8 +41,7 @@ bool IsOn(const ConfigFile& global, std::u16string_view key) {
 }  // namespace
 
 void OnCalendarChanged() {
-  // ScheduleNextWakeUp, with a fresh EventLog, belongs here once the time
-  // switches exist; until then a calendar change changes nothing.
+  ScheduleNextWakeUp(EventLog());
 }
 
 BackgroundWindow::BackgroundWindow(CalendarChangeHandler onCalendarChanged)

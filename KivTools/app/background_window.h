@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/calendar_db.h"
+#include "platform/dialog.h"
 #include "platform/window.h"
 
 namespace kiv {
@@ -16,7 +17,7 @@ namespace kiv {
 class RadioConnection;
 
 inline constexpr std::u16string_view kBackgroundWindowTitle = u"KivWnd";
-inline constexpr uint32_t WM_INITDIALOG = 0x110;
+using platform::WM_INITDIALOG;
 
 // What a change of the calendar is meant to cause while calendar watching
 // is on: the next automatic wake-up is worked out again.

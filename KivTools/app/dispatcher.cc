@@ -3,8 +3,11 @@
 #include <string_view>
 
 #include "KivTools/app/background_window.h"
+#include "KivTools/app/scheduled_wake_up.h"
 #include "KivTools/app/switch_state.h"
 #include "KivTools/config/data_files.h"
+#include "KivTools/config/event_log.h"
+#include "KivTools/switching/time_switch.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/text.h"
@@ -67,14 +70,18 @@ void Dispatch(const CommandLine& command) {
     case Command::SetMode:
       SetModeByHand(command.mode);
       break;
-    // The windows, the switching core and the schedulers that carry out the
-    // other words are not part of this program yet: they do nothing so far.
+    case Command::AppRunAtTime:
+      RunScheduledWakeUp();
+      break;
+    case Command::ReSchedule:
+      ScheduleNextWakeUp(EventLog());
+      break;
+    // The windows that carry out the other words are not part of this
+    // program yet: they do nothing so far.
     case Command::Indicator:
     case Command::Menu:
     case Command::Lock:
     case Command::Tools:
-    case Command::AppRunAtTime:
-    case Command::ReSchedule:
     case Command::Nothing:
       break;
   }

@@ -8,7 +8,7 @@ namespace {
 TEST(Translate, GivenALanguageTextWeShouldTranslateExactKeysAndFallBackToEnglish) {
   const struct {
     const char* given;
-    std::u16string_view file;
+    std::u16string file;
     std::u16string_view english;
     std::u16string_view shown;
   } cases[] = {
@@ -23,6 +23,8 @@ TEST(Translate, GivenALanguageTextWeShouldTranslateExactKeysAndFallBackToEnglish
       {"an empty translation", u"<Stop : >\n", u"Stop", u""},
       {"another case", u"<stop : halt>\n", u"Stop", u"Stop"},
       {"a text with non-Latin letters", u"<Save : Сохранить>\n", u"Save", u"Сохранить"},
+      {"an entry after a huge one", u"<Stop : " + std::u16string(5000, u'x') + u">\n<Lock : Zu>\n",
+       u"Lock", u"Zu"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.given);

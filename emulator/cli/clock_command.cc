@@ -1,4 +1,11 @@
+#include <iostream>
+#include <sstream>
+
 #include "emulator/cli/command.h"
+#include "emulator/cli/process_commands.h"
+#include "emulator/clock_advance.h"
+#include "emulator/duration.h"
+#include "platform/codepage.h"
 #include "platform/emulated/device_clock.h"
 
 namespace emulator::cli {
@@ -6,7 +13,8 @@ namespace emulator::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "clock show | set \"YYYY-MM-DD HH:MM:SS\" | offset MILLISECONDS | real";
+    "clock show | set \"YYYY-MM-DD HH:MM:SS\" | offset MILLISECONDS | real | "
+    "advance DURATION [--timeout SECONDS]";
 
 void Show(std::ostream& out) {
   using namespace platform::emulated;
@@ -45,14 +53,76 @@ bool Change(const std::vector<std::string>& args) {
   throw CommandError(std::string("usage: kivdevice ") + kUsage);
 }
 
+struct AdvanceArgs {
+  platform::FileTime span = 0;
+  std::chrono::milliseconds idleTimeout = kDefaultIdleTimeout;
+};
+
+AdvanceArgs ParseAdvance(const std::vector<std::string>& args) {
+  if (args.size() != 2 && (args.size() != 4 || args[2] != "--timeout")) {
+    throw CommandError(std::string("usage: kivdevice ") + kUsage);
+  }
+  AdvanceArgs parsed;
+  std::optional<platform::FileTime> span = ParseDuration(args[1]);
+  if (!span) {
+    throw CommandError("'" + args[1] +
+                       "' is not a duration (e.g. 90s, 25m, 2h, 3d, 1h30m; at most " +
+                       std::to_string(kMaxSpanDays) + "d)");
+  }
+  parsed.span = *span;
+  if (args.size() == 4) {
+    parsed.idleTimeout = ParseIdleTimeout(args[3]);
+  }
+  return parsed;
+}
+
+// The frozen clock is moved from start to start; a running clock is left
+// alone (it would move on during the starts, and an offset jump would skip
+// the order of the starts).
+int Advance(const std::vector<std::string>& args, std::ostream& out) {
+  using namespace platform::emulated;
+  AdvanceArgs parsed = ParseAdvance(args);
+  if (!GetClockState().frozen) {
+    throw CommandError(
+        "clock advance needs a frozen clock; freeze it first with kivdevice clock set "
+        "\"YYYY-MM-DD HH:MM:SS\"",
+        1);
+  }
+  AdvanceOutcome outcome = AdvanceFrozenClock(parsed.span, parsed.idleTimeout);
+  int failed = 0;
+  for (const FiredRequest& fired : outcome.fired) {
+    std::string path = platform::WideToMultiByte(fired.request.path);
+    if (fired.hostPid < 0) {
+      ++failed;
+      std::cerr << "kivdevice: " << FormatDeviceTime(fired.firedAt) << " cannot start " << path
+                << ": " << fired.error << "\n";
+    } else {
+      out << FormatDeviceTime(fired.firedAt) << " started " << path << " AppRunAtTime\n";
+    }
+  }
+  if (outcome.busy) {
+    std::ostringstream message;
+    message << "the device is not idle after " << parsed.idleTimeout.count() / 1000.0
+            << " s: waited for " << platform::WideToMultiByte(*outcome.busy)
+            << "; the clock stays at " << FormatDeviceTime(DeviceNow());
+    throw CommandError(message.str(), 1);
+  }
+  return failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int ClockCommand(const Invocation& invocation, std::ostream& out) {
-  ExpectArgs(invocation, 1, 2, kUsage);
+  ExpectArgs(invocation, 1, 4, kUsage);
   const std::string& verb = invocation.args[0];
   bool show = verb == "show" && invocation.args.size() == 1;
-  if (!show && verb != "set" && verb != "offset" && verb != "real") {
+  if (!show && verb != "set" && verb != "offset" && verb != "real" && verb != "advance") {
     throw CommandError(std::string("usage: kivdevice ") + kUsage);
+  }
+  if (verb == "advance") {
+    ParseAdvance(invocation.args);  // bad words fail before the device is opened
+    OpenDevice(invocation);
+    return Advance(invocation.args, out);
   }
   OpenDevice(invocation);
   if (!show && !Change(invocation.args)) {

@@ -42,6 +42,11 @@ int PathCommand(const Invocation& invocation, std::ostream& out);
 int JournalCommand(const Invocation& invocation, std::ostream& out);
 int ClockCommand(const Invocation& invocation, std::ostream& out);
 int RadioCommand(const Invocation& invocation, std::ostream& out);
+int CalendarCommand(const Invocation& invocation, std::ostream& out);
+int ContactsCommand(const Invocation& invocation, std::ostream& out);
+int StartCommand(const Invocation& invocation, std::ostream& out);
+int PreviewCommand(const Invocation& invocation, std::ostream& out);
+int StatesCommand(const Invocation& invocation, std::ostream& out);
 
 void PrintHelp(std::ostream& out);
 

@@ -18,7 +18,12 @@ std::chrono::milliseconds ParseTimeout(const Invocation& invocation) {
   if (invocation.args.size() != 2 || invocation.args[0] != "--timeout") {
     throw CommandError(std::string("usage: kivdevice ") + kUsage);
   }
-  const std::string& text = invocation.args[1];
+  return ParseIdleTimeout(invocation.args[1]);
+}
+
+}  // namespace
+
+std::chrono::milliseconds ParseIdleTimeout(const std::string& text) {
   size_t used = 0;
   double seconds = -1;
   try {
@@ -30,8 +35,6 @@ std::chrono::milliseconds ParseTimeout(const Invocation& invocation) {
   }
   return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
 }
-
-}  // namespace
 
 void WaitForIdleDevice(std::chrono::milliseconds timeout) {
   std::optional<std::u16string> busy = platform::emulated::WaitDeviceIdle(timeout);

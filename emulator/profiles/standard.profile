@@ -23,6 +23,8 @@
 #   file PATH text TEXT     a file holding TEXT (placeholders and stand-ins)
 #   start PATH              a program running since power-on, as a simulated
 #                           process (PATH must be a file of the profile)
+#   calendar on|off         off: the device has no Pocket Outlook store, so
+#                           calendar and contacts cannot be opened
 #
 # Paths are device paths: backslashes, matched without regard to case.
 

@@ -28,7 +28,18 @@ CREATE TABLE IF NOT EXISTS appointment(
   end_time INTEGER NOT NULL DEFAULT 0,
   all_day INTEGER NOT NULL DEFAULT 0,
   busy_status INTEGER NOT NULL DEFAULT 2,
-  categories TEXT NOT NULL DEFAULT '');
+  categories TEXT NOT NULL DEFAULT '',
+  repeat_days INTEGER NOT NULL DEFAULT 0,
+  repeat_until INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS contact(
+  oid INTEGER PRIMARY KEY AUTOINCREMENT,
+  first_name TEXT NOT NULL DEFAULT '',
+  last_name TEXT NOT NULL DEFAULT '',
+  home TEXT NOT NULL DEFAULT '',
+  mobile TEXT NOT NULL DEFAULT '',
+  business TEXT NOT NULL DEFAULT '',
+  home2 TEXT NOT NULL DEFAULT '',
+  car TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS db_open(
   handle INTEGER PRIMARY KEY AUTOINCREMENT,
   database TEXT NOT NULL,
@@ -136,7 +147,7 @@ std::optional<CeDatabase> CeOpenDatabaseEx(std::u16string_view name, uint32_t so
                                            uint32_t flags,
                                            const std::optional<CeNotifyRequest>& request) {
   Journal(kService, JournalLine(name, sortProperty, flags, request));
-  if (!IsKnownDatabase(name)) {
+  if (!IsKnownDatabase(name) || !emulated::PocketOutlookAvailable()) {
     return std::nullopt;
   }
   std::optional<DbSession> db = OpenCalendarDb();
@@ -176,13 +187,16 @@ std::optional<int64_t> AddAppointment(const Appointment& appointment) {
     }
     bool added = db->Prepare(
                        "INSERT INTO appointment(subject, start_time, end_time, all_day, "
-                       "busy_status, categories) VALUES (?, ?, ?, ?, ?, ?)")
+                       "busy_status, categories, repeat_days, repeat_until) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
                      .Bind(1, WideToMultiByte(appointment.subject))
                      .Bind(2, static_cast<int64_t>(appointment.start))
                      .Bind(3, static_cast<int64_t>(appointment.end))
                      .Bind(4, int64_t{appointment.allDay})
                      .Bind(5, int64_t{appointment.busyStatus})
                      .Bind(6, WideToMultiByte(appointment.categories))
+                     .Bind(7, static_cast<int64_t>(appointment.repeat))
+                     .Bind(8, static_cast<int64_t>(appointment.repeatUntil))
                      .Run();
     if (!added) {
       return std::nullopt;
@@ -203,6 +217,82 @@ bool DeleteAppointment(int64_t oid) {
   }
   AnnounceChange(oid);
   return true;
+}
+
+std::optional<std::vector<StoredAppointment>> ListAppointments() {
+  std::optional<DbSession> db = OpenCalendarDb();
+  if (!db) {
+    return std::nullopt;
+  }
+  std::vector<StoredAppointment> list;
+  Statement query = db->Prepare(
+      "SELECT oid, subject, start_time, end_time, all_day, busy_status, categories, repeat_days, "
+      "repeat_until FROM appointment ORDER BY oid");
+  while (query.Next()) {
+    StoredAppointment& stored = list.emplace_back();
+    stored.oid = query.Int(0);
+    Appointment& appointment = stored.appointment;
+    appointment.subject = MultiByteToWide(query.Text(1));
+    appointment.start = static_cast<FileTime>(query.Int(2));
+    appointment.end = static_cast<FileTime>(query.Int(3));
+    appointment.allDay = query.Int(4) != 0;
+    appointment.busyStatus = static_cast<int>(query.Int(5));
+    appointment.categories = MultiByteToWide(query.Text(6));
+    appointment.repeat = static_cast<Repeat>(query.Int(7));
+    appointment.repeatUntil = static_cast<FileTime>(query.Int(8));
+  }
+  return list;
+}
+
+std::optional<int64_t> AddContact(const Contact& contact) {
+  std::optional<DbSession> db = OpenCalendarDb();
+  if (!db) {
+    return std::nullopt;
+  }
+  bool added = db->Prepare(
+                     "INSERT INTO contact(first_name, last_name, home, mobile, business, home2, "
+                     "car) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                   .Bind(1, WideToMultiByte(contact.firstName))
+                   .Bind(2, WideToMultiByte(contact.lastName))
+                   .Bind(3, WideToMultiByte(contact.homeNumber))
+                   .Bind(4, WideToMultiByte(contact.mobileNumber))
+                   .Bind(5, WideToMultiByte(contact.businessNumber))
+                   .Bind(6, WideToMultiByte(contact.home2Number))
+                   .Bind(7, WideToMultiByte(contact.carNumber))
+                   .Run();
+  return added ? std::optional<int64_t>(db->LastInsertId()) : std::nullopt;
+}
+
+std::optional<std::vector<StoredContact>> ListContacts() {
+  std::optional<DbSession> db = OpenCalendarDb();
+  if (!db) {
+    return std::nullopt;
+  }
+  std::vector<StoredContact> list;
+  Statement query = db->Prepare(
+      "SELECT oid, first_name, last_name, home, mobile, business, home2, car FROM contact "
+      "ORDER BY oid");
+  while (query.Next()) {
+    StoredContact& stored = list.emplace_back();
+    stored.oid = query.Int(0);
+    Contact& contact = stored.contact;
+    contact.firstName = MultiByteToWide(query.Text(1));
+    contact.lastName = MultiByteToWide(query.Text(2));
+    contact.homeNumber = MultiByteToWide(query.Text(3));
+    contact.mobileNumber = MultiByteToWide(query.Text(4));
+    contact.businessNumber = MultiByteToWide(query.Text(5));
+    contact.home2Number = MultiByteToWide(query.Text(6));
+    contact.carNumber = MultiByteToWide(query.Text(7));
+  }
+  return list;
+}
+
+bool PocketOutlookAvailable() {
+  return ReadMeta(kMetaPocketOutlook).value_or("on") != "off";
+}
+
+bool SetPocketOutlookAvailable(bool available) {
+  return WriteMeta(kMetaPocketOutlook, available ? "on" : "off");
 }
 
 int CountCalendarRequests() {

@@ -10,6 +10,13 @@
 namespace platform {
 namespace {
 
+emulated::Appointment Dentist() {
+  emulated::Appointment appointment;
+  appointment.subject = u"Dentist";
+  appointment.categories = u"Work";
+  return appointment;
+}
+
 class CalendarDbTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,7 +60,7 @@ TEST_F(CalendarDbTest, ChangesReachTheWindowWhileTheRequestIsOpen) {
   std::optional<CeDatabase> database =
       CeOpenDatabaseEx(kAppointmentsDatabase, 0, CEDB_AUTOINCREMENT, Request(10));
   ASSERT_TRUE(database);
-  std::optional<int64_t> oid = emulated::AddAppointment({u"Dentist", 0, 0, false, 2, u"Work"});
+  std::optional<int64_t> oid = emulated::AddAppointment(Dentist());
   ASSERT_TRUE(oid);
   EXPECT_TRUE(emulated::DeleteAppointment(*oid));
   EXPECT_FALSE(emulated::DeleteAppointment(*oid));

@@ -1,14 +1,22 @@
-// The emulated device's calendar: appointments kept in device.db. Every
-// change is announced to the windows whose database requests are open.
+// The emulated device's Pocket Outlook store: appointments and contacts
+// kept in device.db. Every change of the appointments is announced to the
+// windows whose database requests are open.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 
 namespace platform::emulated {
+
+// "off" when the device has no Pocket Outlook store.
+inline constexpr std::string_view kMetaPocketOutlook = "state.pocketoutlook";
+
+enum class Repeat { None = 0, Daily = 1, Weekly = 7 };
 
 struct Appointment {
   std::u16string subject;
@@ -17,12 +25,44 @@ struct Appointment {
   bool allDay = false;
   int busyStatus = 2;         // 0 free, 1 tentative, 2 busy, 3 out of office
   std::u16string categories;  // "Work, Personal"
+  Repeat repeat = Repeat::None;
+  FileTime repeatUntil = 0;  // the last day an occurrence may start on
+};
+
+struct StoredAppointment {
+  int64_t oid = 0;
+  Appointment appointment;
+};
+
+struct Contact {
+  std::u16string firstName;
+  std::u16string lastName;
+  std::u16string homeNumber;
+  std::u16string mobileNumber;
+  std::u16string businessNumber;
+  std::u16string home2Number;
+  std::u16string carNumber;
+};
+
+struct StoredContact {
+  int64_t oid = 0;
+  Contact contact;
 };
 
 // Its object id; none without a device.
 std::optional<int64_t> AddAppointment(const Appointment& appointment);
 // False when there is no such appointment.
 bool DeleteAppointment(int64_t oid);
+// In the order they were added; none without a device.
+std::optional<std::vector<StoredAppointment>> ListAppointments();
+
+std::optional<int64_t> AddContact(const Contact& contact);
+std::optional<std::vector<StoredContact>> ListContacts();
+
+// Whether the device has a Pocket Outlook store (and its appointments
+// database) at all.
+bool PocketOutlookAvailable();
+bool SetPocketOutlookAvailable(bool available);
 
 // Requests of live processes still open on the appointments database.
 int CountCalendarRequests();

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/emulated/daemon_poke.h"
 #include "platform/emulated/device_clock.h"
 #include "platform/emulated/device_db.h"
 #include "platform/journal.h"
@@ -109,11 +110,14 @@ bool WriteClock(bool frozen, FileTime frozenAt, int64_t offsetMs) {
   if (!db) {
     return false;
   }
-  return db->Prepare("UPDATE clock SET frozen = ?, frozen_at = ?, offset_ms = ? WHERE id = 1")
-      .Bind(1, int64_t{frozen})
-      .Bind(2, static_cast<int64_t>(frozenAt))
-      .Bind(3, offsetMs)
-      .Run();
+  bool written =
+      db->Prepare("UPDATE clock SET frozen = ?, frozen_at = ?, offset_ms = ? WHERE id = 1")
+          .Bind(1, int64_t{frozen})
+          .Bind(2, static_cast<int64_t>(frozenAt))
+          .Bind(3, offsetMs)
+          .Run();
+  PokeDaemon();  // what is due depends on the time
+  return written;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/emulated/launcher.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -85,8 +86,16 @@ Launch LaunchProgram(std::u16string_view devicePath, std::u16string_view command
   envp.push_back(nullptr);
   std::string path = binary.string();
   char* argv[] = {path.data(), nullptr};
+  // A program may outlive whoever started it (the background process does):
+  // it must not hold the starter's input or output open. Its error output
+  // stays, so that a crash report reaches the operator.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data());
+  int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     return {-1, WideToMultiByte(devicePath) + ": " + std::strerror(rc)};
   }

@@ -66,6 +66,24 @@ TEST_F(LauncherTest, RunsLinkedProgramsWithTheirIdentity) {
   EXPECT_EQ(WaitProgram(launch.pid), -1);  // already reaped
 }
 
+// Given a program, which may outlive its starter, it should not hold the
+// starter's input or output open: a reader of that output would wait for
+// ever.
+TEST_F(LauncherTest, KeepsProgramsOffTheStartersInputAndOutput) {
+  fs::path script = m_device.root().parent_path() / "fds.sh";
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "fds=$(readlink /proc/$$/fd/0 /proc/$$/fd/1)\n"
+                           "echo \"$fds\" > \"$KIV_DEVICE/fds.txt\"\n";
+  fs::permissions(script, fs::perms::owner_all);
+  fs::create_directories(m_device.HostPath(u"\\Program Files\\Test"));
+  fs::create_symlink(script, m_device.HostPath(u"\\Program Files\\Test\\Fds.exe"));
+  Launch launch = LaunchProgram(u"\\Program Files\\Test\\Fds.exe", u"");
+  ASSERT_TRUE(launch) << launch.error;
+  EXPECT_EQ(WaitProgram(launch.pid), 0);
+  std::ifstream in(m_device.root() / "fds.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "/dev/null\n/dev/null\n");
+}
+
 // Given paths that are not Kivanta programs, we should start nothing and say
 // why.
 TEST_F(LauncherTest, RefusesWhatIsNotAProgramLink) {

@@ -8,6 +8,7 @@
 #include "platform/emulated/message_idle.h"
 #include "platform/emulated/message_process.h"
 #include "platform/emulated/message_queue.h"
+#include "platform/emulated/toolkit.h"
 #include "platform/emulated/window_table.h"
 #include "platform/journal.h"
 #include "platform/window.h"
@@ -68,7 +69,9 @@ LResult SendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     if (!target) {
       return 0;
     }
-    JournalSend(row->title, msg);
+    if (!emulated::IsToolkitMessage(message)) {
+      JournalSend(row->title, msg);
+    }
     return SendToThread(*target, msg);
   }
   if (row->pid == emulated::CurrentHostPid()) {
@@ -117,6 +120,7 @@ bool GetMessage(Msg& msg) {
         queue->MarkLoopThread(false);
         return false;
       case emulated::Taken::Nothing:
+        emulated::BeforeIdle();
         queue->WaitForMessage();
         break;
     }
@@ -126,6 +130,14 @@ bool GetMessage(Msg& msg) {
 void TranslateMessage(const Msg&) {}
 
 LResult DispatchMessage(const Msg& msg) {
+  if (msg.message == WM_TIMER) {
+    // Looked up, not carried in lParam: a posted WM_TIMER cannot forge one.
+    const uint32_t id = static_cast<uint32_t>(msg.wParam);
+    if (TimerProc proc = emulated::CurrentQueue()->TimerProcOf(msg.hwnd, id)) {
+      proc(msg.hwnd, id);
+      return 0;
+    }
+  }
   if (msg.hwnd == Hwnd::None) {
     return 0;
   }
@@ -140,6 +152,16 @@ uint32_t SetTimer(Hwnd hwnd, uint32_t id, uint32_t milliseconds) {
   std::shared_ptr<emulated::ThreadQueue> owner =
       local ? emulated::FindQueue(local->thread) : nullptr;
   return owner ? owner->SetTimer(hwnd, id, milliseconds) : 0;
+}
+
+uint32_t SetTimer(Hwnd hwnd, uint32_t id, uint32_t milliseconds, TimerProc proc) {
+  if (hwnd == Hwnd::None) {
+    return emulated::CurrentQueue()->SetTimer(hwnd, id, milliseconds, std::move(proc));
+  }
+  std::optional<emulated::LocalWindow> local = emulated::FindLocalWindow(hwnd);
+  std::shared_ptr<emulated::ThreadQueue> owner =
+      local ? emulated::FindQueue(local->thread) : nullptr;
+  return owner ? owner->SetTimer(hwnd, id, milliseconds, std::move(proc)) : 0;
 }
 
 bool KillTimer(Hwnd hwnd, uint32_t id) {

@@ -12,6 +12,7 @@
 #include "platform/emulated/device_root.h"
 #include "platform/emulated/message_idle.h"
 #include "platform/emulated/message_process.h"
+#include "platform/emulated/toolkit.h"
 #include "platform/emulated/window_table.h"
 
 namespace platform::emulated {
@@ -244,7 +245,7 @@ bool ThreadQueue::WaitForWakeOrFd(int fd) {
   return count == 2 && waits[1].revents != 0;
 }
 
-uint32_t ThreadQueue::SetTimer(Hwnd hwnd, uint32_t id, uint32_t milliseconds) {
+uint32_t ThreadQueue::SetTimer(Hwnd hwnd, uint32_t id, uint32_t milliseconds, TimerProc proc) {
   std::lock_guard lock(m_mutex);
   auto existing = std::find_if(m_timers.begin(), m_timers.end(), [&](const Timer& timer) {
     return timer.hwnd == hwnd && timer.id == id;
@@ -258,7 +259,7 @@ uint32_t ThreadQueue::SetTimer(Hwnd hwnd, uint32_t id, uint32_t milliseconds) {
              }));
   }
   auto interval = std::chrono::milliseconds(std::max<uint32_t>(milliseconds, 1));
-  Timer timer{hwnd, id, interval, Clock::now() + interval};
+  Timer timer{hwnd, id, interval, Clock::now() + interval, std::move(proc)};
   if (existing != m_timers.end()) {
     *existing = timer;
   } else {
@@ -266,6 +267,13 @@ uint32_t ThreadQueue::SetTimer(Hwnd hwnd, uint32_t id, uint32_t milliseconds) {
   }
   Wake();  // a waiting thread recomputes its time-out
   return hwnd == Hwnd::None || id != 0 ? id : 1;
+}
+
+TimerProc ThreadQueue::TimerProcOf(Hwnd hwnd, uint32_t id) {
+  std::lock_guard lock(m_mutex);
+  auto timer = std::find_if(m_timers.begin(), m_timers.end(),
+                            [&](const Timer& each) { return each.hwnd == hwnd && each.id == id; });
+  return timer != m_timers.end() ? timer->proc : TimerProc{};
 }
 
 bool ThreadQueue::KillTimer(Hwnd hwnd, uint32_t id) {
@@ -292,6 +300,11 @@ void ThreadQueue::Close() {
   for (const std::shared_ptr<SendRequest>& request : pending) {
     request->complete(0);
   }
+}
+
+bool ThreadQueue::IsIdle() {
+  std::lock_guard lock(m_mutex);
+  return m_waiting && m_posted.empty() && m_sends.empty() && !m_quit;
 }
 
 void ThreadQueue::MarkLoopThread(bool inLoop) {
@@ -332,7 +345,13 @@ void ForgetLocalWindow(Hwnd hwnd) {
 
 LResult CallLocalWindow(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   std::optional<LocalWindow> window = FindLocalWindow(hwnd);
-  if (!window || window->thread != CurrentHostThread() || !window->proc || !*window->proc) {
+  if (!window || window->thread != CurrentHostThread()) {
+    return 0;
+  }
+  if (IsToolkitMessage(message)) {
+    return HandleToolkitMessage(hwnd, message, wParam, lParam);
+  }
+  if (!window->proc || !*window->proc) {
     return 0;
   }
   return (*window->proc)(hwnd, message, wParam, lParam);

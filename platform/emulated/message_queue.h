@@ -53,13 +53,17 @@ class ThreadQueue {
   bool WaitForWakeOrFd(int fd);
   void Wake();
 
-  uint32_t SetTimer(Hwnd hwnd, uint32_t id, uint32_t milliseconds);
+  uint32_t SetTimer(Hwnd hwnd, uint32_t id, uint32_t milliseconds, TimerProc proc = {});
+  // The procedure of a live timer of this queue; empty for none.
+  TimerProc TimerProcOf(Hwnd hwnd, uint32_t id);
   bool KillTimer(Hwnd hwnd, uint32_t id);
   void KillWindowTimers(Hwnd hwnd);
 
   // The thread ends: pending sends complete with 0, later pushes fail.
   void Close();
   bool IsLoopThread() const { return m_loopThread; }
+  // Waits in its message loop with nothing queued.
+  bool IsIdle();
   // Between the first GetMessage and the one that takes WM_QUIT.
   void MarkLoopThread(bool inLoop);
 
@@ -69,6 +73,7 @@ class ThreadQueue {
     uint32_t id;
     Clock::duration interval;
     Clock::time_point due;
+    TimerProc proc;
   };
 
   // Under m_mutex: a push wakes a thread that waits for messages.

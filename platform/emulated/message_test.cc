@@ -249,6 +249,32 @@ TEST_F(MessageTest, TimersTick) {
   EXPECT_FALSE(GetMessage(msg));
 }
 
+// Given a thread timer with a procedure and no window (asked for id 12), the
+// loop should hand each tick to the procedure through DispatchMessage, and a
+// posted WM_TIMER that names no such timer should reach no procedure.
+TEST_F(MessageTest, ThreadTimerWithProcedureTicksWithoutAWindow) {
+  std::vector<uint32_t> ticks;
+  uint32_t id = SetTimer(Hwnd::None, 12, 1, [&](Hwnd hwnd, uint32_t timer) {
+    EXPECT_EQ(hwnd, Hwnd::None);
+    ticks.push_back(timer);
+  });
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(PostThreadMessage(WM_TIMER, id + 1, 0));
+  Msg msg;
+  while (ticks.size() < 2 && GetMessage(msg)) {
+    DispatchMessage(msg);
+  }
+  EXPECT_THAT(ticks, ElementsAre(id, id));
+
+  ASSERT_TRUE(KillTimer(Hwnd::None, id));
+  ASSERT_TRUE(PostThreadMessage(WM_TIMER, id, 0));
+  ASSERT_TRUE(GetMessage(msg));
+  EXPECT_EQ(DispatchMessage(msg), 0);
+  EXPECT_EQ(ticks.size(), 2u) << "a killed timer's procedure is gone";
+  PostQuitMessage(0);
+  EXPECT_FALSE(GetMessage(msg));
+}
+
 // Given a thread in its message loop with nothing to do, the process should
 // count as idle, and as busy while that thread handles a send.
 TEST_F(MessageTest, IdleWhileTheLoopWaits) {

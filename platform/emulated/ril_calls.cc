@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/codepage.h"
+#include "platform/emulated/daemon_poke.h"
 #include "platform/emulated/device_db.h"
 #include "platform/emulated/ril_client.h"
 #include "platform/emulated/ril_socket.h"
@@ -156,6 +157,7 @@ bool InjectIncomingCall(std::u16string_view number) {
   WriteMetaNumber(kMetaRings, 1);
   Broadcast(RIL_NOTIFY_RING, {}, "RIL_NOTIFY_RING");
   Broadcast(RIL_NOTIFY_CALLERID, CallerIdData(kept), "RIL_NOTIFY_CALLERID " + JournalWord(kept));
+  PokeDaemon();  // it rings on from here
   return true;
 }
 
@@ -165,6 +167,7 @@ bool InjectRing() {
   }
   WriteMetaNumber(kMetaRings, ReadMetaNumber(kMetaRings, 0) + 1);
   Broadcast(RIL_NOTIFY_RING, {}, "RIL_NOTIFY_RING");
+  PokeDaemon();  // the next ring is counted from this one
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "platform/codepage.h"
+#include "platform/emulated/daemon_poke.h"
 #include "platform/emulated/device_clock.h"
 #include "platform/emulated/device_db.h"
 #include "platform/emulated/run_at_time.h"
@@ -66,7 +67,9 @@ bool CeRunAppAtTime(std::u16string_view appName, const std::optional<SystemTime>
   if (appName.empty() || (time && !IsRealDate(*time))) {
     return false;
   }
-  return StoreRequest(appName, time);
+  bool stored = StoreRequest(appName, time);
+  emulated::PokeDaemon();
+  return stored;
 }
 
 }  // namespace platform
@@ -112,6 +115,21 @@ std::optional<RunAtTimeRequest> TakeDueRunAtTime(FileTime until) {
     return std::nullopt;
   }
   return request;
+}
+
+TakeResult TakeRunAtTime(const RunAtTimeRequest& request) {
+  std::optional<DbSession> db = OpenTable();
+  if (!db) {
+    return TakeResult::Failed;
+  }
+  bool done = db->Prepare("DELETE FROM run_at_time WHERE lpath = ? AND time = ?")
+                  .Bind(1, WideToMultiByte(kiv::ToLower(request.path)))
+                  .Bind(2, static_cast<int64_t>(request.time))
+                  .Run();
+  if (!done) {
+    return TakeResult::Failed;
+  }
+  return db->Changes() == 1 ? TakeResult::Taken : TakeResult::Changed;
 }
 
 }  // namespace platform::emulated

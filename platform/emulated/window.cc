@@ -2,9 +2,12 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/dialog.h"
+#include "platform/emulated/controls_internal.h"
 #include "platform/emulated/ipc_channel.h"
 #include "platform/emulated/message_process.h"
 #include "platform/emulated/message_queue.h"
+#include "platform/emulated/toolkit.h"
 #include "platform/emulated/window_table.h"
 #include "platform/window.h"
 
@@ -19,6 +22,17 @@ Hwnd CreateWindow(WindowParams params) {
   std::shared_ptr<emulated::ThreadQueue> queue = emulated::CurrentQueue();
   // Other processes may send as soon as the row is visible.
   emulated::EnsureListener();
+  std::shared_ptr<emulated::Control> control;
+  if (!params.proc) {
+    control = emulated::MakeControl(params.className, params.style);
+    if (control) {
+      params.proc = [control](Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
+        return control->Handle(hwnd, message, wParam, lParam);
+      };
+    } else if (emulated::IsControlClass(params.className)) {
+      return Hwnd::None;  // a class that is not registered yet
+    }
+  }
   auto proc = std::make_shared<const WindowProc>(std::move(params.proc));
   Hwnd registered = Hwnd::None;
   Hwnd hwnd = emulated::InsertWindowRow(params, [&](Hwnd made) {
@@ -27,6 +41,13 @@ Hwnd CreateWindow(WindowParams params) {
   });
   if (hwnd == Hwnd::None && registered != Hwnd::None) {
     emulated::ForgetLocalWindow(registered);
+  }
+  if (hwnd != Hwnd::None && control) {
+    emulated::RegisterControl(hwnd, control);
+    control->InitText(hwnd, params.title);
+  }
+  if (hwnd != Hwnd::None && (params.style & WS_VISIBLE) != 0) {
+    emulated::SetWindowRowVisible(hwnd, true);
   }
   return hwnd;
 }
@@ -50,6 +71,7 @@ bool DestroyWindow(Hwnd hwnd) {
       }
     }
     emulated::ForgetLocalWindow(each);
+    emulated::ForgetWindowState(each);
   }
   emulated::DeleteWindowRows(windows);
   for (Hwnd each : windows) {
@@ -63,10 +85,20 @@ bool IsWindow(Hwnd hwnd) {
 }
 
 bool SetWindowText(Hwnd hwnd, std::u16string_view title) {
+  if (emulated::FindControl(hwnd)) {
+    // The control keeps its own text (an edit field tells its parent).
+    std::u16string text(title);
+    return SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LParam>(text.c_str())) != 0;
+  }
   return IsWindow(hwnd) && emulated::SetWindowRowTitle(hwnd, title);
 }
 
 std::u16string GetWindowText(Hwnd hwnd, size_t maxChars) {
+  if (emulated::FindControl(hwnd)) {
+    if (std::optional<std::u16string> text = emulated::ControlText(hwnd)) {
+      return text->substr(0, maxChars);
+    }
+  }
   std::optional<emulated::WindowRow> row = emulated::ReadWindowRow(hwnd);
   return row ? row->title.substr(0, maxChars) : std::u16string();
 }
@@ -82,6 +114,13 @@ bool ShowWindow(Hwnd hwnd, bool visible) {
     return false;
   }
   emulated::SetWindowRowVisible(hwnd, visible);
+  emulated::MarkDirty(hwnd);
+  if (!visible) {
+    emulated::DropFocus(hwnd);
+    if (std::shared_ptr<emulated::Control> control = emulated::FindControl(hwnd)) {
+      emulated::RunOnOwner(hwnd, [&] { control->ClosePopup(hwnd); });
+    }
+  }
   return row->visible;
 }
 

@@ -260,6 +260,28 @@ bool SetWindowRowVisible(Hwnd hwnd, bool visible) {
                    *db);
 }
 
+bool SetWindowRowStyle(Hwnd hwnd, uint32_t style) {
+  std::optional<DbSession> db = OpenWindowDb();
+  return db && hwnd != kDesktopWindow &&
+         UpdateOne(db->Prepare("UPDATE window SET style = ? WHERE hwnd = ?")
+                       .Bind(1, static_cast<int64_t>(style))
+                       .Bind(2, static_cast<int64_t>(hwnd)),
+                   *db);
+}
+
+bool SetWindowRowRect(Hwnd hwnd, const Rect& rect) {
+  std::optional<DbSession> db = OpenWindowDb();
+  return db && hwnd != kDesktopWindow &&
+         UpdateOne(db->Prepare("UPDATE window SET rect_left = ?, rect_top = ?, rect_right = ?, "
+                               "rect_bottom = ? WHERE hwnd = ?")
+                       .Bind(1, rect.left)
+                       .Bind(2, rect.top)
+                       .Bind(3, rect.right)
+                       .Bind(4, rect.bottom)
+                       .Bind(5, static_cast<int64_t>(hwnd)),
+                   *db);
+}
+
 bool RaiseWindowRow(Hwnd hwnd) {
   std::optional<DbSession> db = OpenWindowDb();
   return db && hwnd != kDesktopWindow &&

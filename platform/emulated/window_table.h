@@ -44,6 +44,8 @@ void DeleteThreadWindowRows(int64_t thread);
 
 bool SetWindowRowTitle(Hwnd hwnd, std::u16string_view title);
 bool SetWindowRowVisible(Hwnd hwnd, bool visible);
+bool SetWindowRowStyle(Hwnd hwnd, uint32_t style);
+bool SetWindowRowRect(Hwnd hwnd, const Rect& rect);
 // Moves a window above its siblings.
 bool RaiseWindowRow(Hwnd hwnd);
 

@@ -1,0 +1,63 @@
+// The real program on the device: the background window's radio hands the
+// serving cell to the cell check.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "KivTools/config/data_files.h"
+#include "KivTools/switching/switching_test_util.h"
+#include "tests/support/test_device.h"
+
+namespace kiv {
+namespace {
+
+class CellSwitchProcessTest : public ::testing::Test {
+ protected:
+  void TearDown() override { m_device.Kivdevice({"poweroff"}); }
+
+  std::string CellLog() const {
+    std::ifstream in(m_device.HostPath(CellIdFilePath()), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  // The radio answers on its own thread, possibly after the start settled.
+  bool WaitForCellLogLine(const std::string& line) const {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (CellLog().find(line) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > giveUp) {
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  test::TestDevice m_device;
+};
+
+TEST_F(CellSwitchProcessTest, GivenCellWatchingTheBackgroundProcessShouldLogAndSwitchByCell) {
+  ASSERT_EQ(m_device.Kivdevice({"clock", "set", "2026-12-16 09:00:00"}).exitCode, 0);
+  CreateDataFiles();
+  test::SetGlobal(u"WatchCellID", u"1");
+  test::SetGlobal(u"SwitchCellID", u"1");
+  test::SetModeValue(2, u"CellLacID", u"1234-5678/");
+  std::ofstream(m_device.HostPath(CellIdFilePath()), std::ios::binary)
+      << "<TimeInterval : 0:15>\r\n\r\n";
+  ASSERT_EQ(m_device.Kivdevice({"radio", "cell", "1234", "5678"}).exitCode, 0);
+
+  ASSERT_EQ(m_device.Run("KivTools"), 0);
+
+  ASSERT_TRUE(WaitForCellLogLine("9:0 : 1234-5678\r\n")) << CellLog();
+  EXPECT_TRUE(CellLog().starts_with("<TimeInterval : 0:15>\r\n\r\n9:0 : 1234-5678\r\n"));
+  ASSERT_EQ(m_device.Kivdevice({"wait-idle"}).exitCode, 0);
+  EXPECT_EQ(test::Global(u"DefaultMode"), u"2");
+}
+
+}  // namespace
+}  // namespace kiv

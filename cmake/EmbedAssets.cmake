@@ -1,0 +1,15 @@
+# cmake -DOUTPUT=file.cc -DFILES="a;b" -P EmbedAssets.cmake
+# Writes a source file that holds each file's bytes under its file name.
+set(body "// Generated from the web screen's files; do not edit.\n")
+string(APPEND body "#include <string_view>\n\nnamespace emulator::web {\n\n")
+string(APPEND body "std::string_view WebAsset(std::string_view name) {\n")
+foreach(file ${FILES})
+  get_filename_component(name ${file} NAME)
+  file(READ ${file} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(APPEND body "  if (name == \"${name}\") {\n")
+  string(APPEND body "    static const char data[] = {${bytes} 0};\n")
+  string(APPEND body "    return {data, sizeof data - 1};\n  }\n")
+endforeach()
+string(APPEND body "  return {};\n}\n\n}  // namespace emulator::web\n")
+file(WRITE ${OUTPUT} "${body}")

@@ -1,0 +1,172 @@
+#include <charconv>
+#include <ostream>
+
+#include "emulator/cli/command.h"
+#include "emulator/cli/option_words.h"
+#include "platform/codepage.h"
+#include "platform/emulated/calendar_store.h"
+#include "platform/emulated/device_clock.h"
+
+namespace emulator::cli {
+
+namespace {
+
+using platform::emulated::Appointment;
+using platform::emulated::Repeat;
+
+constexpr const char* kUsage =
+    "calendar add --start \"YYYY-MM-DD HH:MM\" --end \"YYYY-MM-DD HH:MM\" [--busy 0-3] "
+    "[--categories TEXT] [--allday] [--repeat daily|weekly --until YYYY-MM-DD] "
+    "[--subject TEXT] | list | rm ID";
+
+platform::FileTime ParseTime(const std::string& option, const std::string& text) {
+  std::optional<platform::SystemTime> time = platform::emulated::ParseDeviceTime(text);
+  if (!time || text.size() != 16) {
+    throw CommandError(option + ": '" + text + "' is not a time \"YYYY-MM-DD HH:MM\"");
+  }
+  return platform::SystemTimeToFileTime(*time);
+}
+
+platform::FileTime ParseDay(const std::string& option, const std::string& text) {
+  std::optional<platform::SystemTime> time =
+      text.size() == 10 ? platform::emulated::ParseDeviceTime(text + " 00:00") : std::nullopt;
+  if (!time) {
+    throw CommandError(option + ": '" + text + "' is not a date \"YYYY-MM-DD\"");
+  }
+  return platform::SystemTimeToFileTime(*time);
+}
+
+int ParseBusy(const std::string& text) {
+  if (text.size() != 1 || text[0] < '0' || text[0] > '3') {
+    throw CommandError("--busy: '" + text + "' is not a busy status 0-3");
+  }
+  return text[0] - '0';
+}
+
+std::string Required(const OptionWords& words, const std::string& option) {
+  auto found = words.values.find(option);
+  if (found == words.values.end()) {
+    throw CommandError(std::string("calendar add needs ") + option + " (usage: kivdevice " +
+                       kUsage + ")");
+  }
+  return found->second;
+}
+
+std::string Optional(const OptionWords& words, const std::string& option) {
+  auto found = words.values.find(option);
+  return found == words.values.end() ? std::string() : found->second;
+}
+
+void ReadRepeat(const OptionWords& words, Appointment& appointment) {
+  std::string repeat = Optional(words, "--repeat");
+  bool hasUntil = words.values.contains("--until");
+  if (repeat.empty() && !hasUntil) {
+    return;
+  }
+  if (repeat != "daily" && repeat != "weekly") {
+    throw CommandError(repeat.empty() ? "--until needs --repeat daily|weekly"
+                                      : "--repeat: '" + repeat + "' is not daily or weekly");
+  }
+  if (!hasUntil) {
+    throw CommandError("--repeat needs --until YYYY-MM-DD");
+  }
+  appointment.repeat = repeat == "daily" ? Repeat::Daily : Repeat::Weekly;
+  appointment.repeatUntil = ParseDay("--until", Required(words, "--until"));
+  constexpr platform::FileTime kDay = 864'000'000'000;
+  if (appointment.repeatUntil < appointment.start / kDay * kDay) {
+    throw CommandError("--until lies before the day of --start");
+  }
+}
+
+Appointment ParseAppointment(const std::vector<std::string>& args) {
+  OptionWords words = ParseOptionWords(
+      args, 1, {"--start", "--end", "--busy", "--categories", "--repeat", "--until", "--subject"},
+      {"--allday"});
+  Appointment appointment;
+  appointment.start = ParseTime("--start", Required(words, "--start"));
+  appointment.end = ParseTime("--end", Required(words, "--end"));
+  if (appointment.end < appointment.start) {
+    throw CommandError("--end lies before --start");
+  }
+  if (words.values.contains("--busy")) {
+    appointment.busyStatus = ParseBusy(words.values.at("--busy"));
+  }
+  appointment.allDay = words.flags.contains("--allday");
+  appointment.categories = platform::MultiByteToWide(Optional(words, "--categories"));
+  appointment.subject = platform::MultiByteToWide(Optional(words, "--subject"));
+  ReadRepeat(words, appointment);
+  return appointment;
+}
+
+std::string Minutes(platform::FileTime time) {
+  return platform::emulated::FormatDeviceTime(time).substr(0, 16);
+}
+
+std::string RepeatText(const Appointment& appointment) {
+  switch (appointment.repeat) {
+    case Repeat::Daily:
+      return "daily until " + Minutes(appointment.repeatUntil).substr(0, 10);
+    case Repeat::Weekly:
+      return "weekly until " + Minutes(appointment.repeatUntil).substr(0, 10);
+    case Repeat::None:
+      break;
+  }
+  return "none";
+}
+
+int List(std::ostream& out) {
+  auto list = platform::emulated::ListAppointments();
+  if (!list) {
+    throw CommandError("cannot read the calendar", 1);
+  }
+  for (const platform::emulated::StoredAppointment& stored : *list) {
+    const Appointment& a = stored.appointment;
+    out << stored.oid << " " << Minutes(a.start) << " " << Minutes(a.end) << " busy "
+        << a.busyStatus << " allday " << (a.allDay ? "yes" : "no") << " categories \""
+        << platform::WideToMultiByte(a.categories) << "\" repeat " << RepeatText(a) << " subject \""
+        << platform::WideToMultiByte(a.subject) << "\"\n";
+  }
+  return 0;
+}
+
+int64_t ParseId(const std::string& text) {
+  int64_t id = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (error != std::errc() || end != text.data() + text.size() || id <= 0) {
+    throw CommandError("'" + text + "' is not an appointment id");
+  }
+  return id;
+}
+
+}  // namespace
+
+int CalendarCommand(const Invocation& invocation, std::ostream& out) {
+  ExpectArgs(invocation, 1, 30, kUsage);
+  const std::vector<std::string>& args = invocation.args;
+  const std::string& verb = args[0];
+  if (verb == "add") {
+    Appointment appointment = ParseAppointment(args);
+    OpenDevice(invocation);
+    std::optional<int64_t> id = platform::emulated::AddAppointment(appointment);
+    if (!id) {
+      throw CommandError("cannot add the appointment", 1);
+    }
+    out << *id << "\n";
+    return 0;
+  }
+  if (verb == "list" && args.size() == 1) {
+    OpenDevice(invocation);
+    return List(out);
+  }
+  if (verb == "rm" && args.size() == 2) {
+    int64_t id = ParseId(args[1]);
+    OpenDevice(invocation);
+    if (!platform::emulated::DeleteAppointment(id)) {
+      throw CommandError("no appointment " + args[1], 1);
+    }
+    return 0;
+  }
+  throw CommandError(std::string("usage: kivdevice ") + kUsage);
+}
+
+}  // namespace emulator::cli

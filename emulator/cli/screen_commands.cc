@@ -1,0 +1,88 @@
+// kivdevice tap, type, key and screen: a finger and a keyboard for the
+// device, and what its screen shows, as text.
+#include <cstdlib>
+#include <map>
+
+#include "emulator/cli/process_commands.h"
+#include "emulator/cli/screen_commands.h"
+#include "platform/codepage.h"
+#include "platform/emulated/input.h"
+
+namespace emulator::cli {
+
+namespace {
+
+int ParseCoordinate(const std::string& text) {
+  char* end = nullptr;
+  long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < 0 || value > 4096) {
+    throw CommandError("not a screen coordinate: '" + text + "'");
+  }
+  return static_cast<int>(value);
+}
+
+uint32_t ParseKey(const std::string& name) {
+  static const std::map<std::string, uint32_t> keys = {
+      {"return", platform::VK_RETURN}, {"escape", platform::VK_ESCAPE}, {"back", platform::VK_BACK},
+      {"up", platform::VK_UP},         {"down", platform::VK_DOWN},     {"left", platform::VK_LEFT},
+      {"right", platform::VK_RIGHT}};
+  auto found = keys.find(name);
+  if (found == keys.end()) {
+    throw CommandError("unknown key '" + name + "' (return, escape, back, up, down, left, right)");
+  }
+  return found->second;
+}
+
+}  // namespace
+
+int TapCommand(const Invocation& invocation, std::ostream&) {
+  ExpectArgs(invocation, 2, 4, "tap X Y [--control] [--double]");
+  platform::Point point{ParseCoordinate(invocation.args[0]), ParseCoordinate(invocation.args[1])};
+  uint32_t keyFlags = 0;
+  auto kind = platform::emulated::TapKind::Single;
+  for (size_t i = 2; i < invocation.args.size(); ++i) {
+    if (invocation.args[i] == "--control") {
+      keyFlags |= platform::emulated::MK_CONTROL;
+    } else if (invocation.args[i] == "--double") {
+      kind = platform::emulated::TapKind::Double;
+    } else {
+      throw CommandError("unknown option '" + invocation.args[i] + "' (see kivdevice --help)");
+    }
+  }
+  OpenDevice(invocation);
+  if (!platform::emulated::InjectTap(point, keyFlags, kind)) {
+    throw CommandError("no window at " + invocation.args[0] + "," + invocation.args[1], 1);
+  }
+  WaitForIdleDevice(kDefaultIdleTimeout);
+  return 0;
+}
+
+int TypeCommand(const Invocation& invocation, std::ostream&) {
+  ExpectArgs(invocation, 1, 1, "type TEXT");
+  OpenDevice(invocation);
+  if (!platform::emulated::InjectText(platform::MultiByteToWide(invocation.args[0]))) {
+    throw CommandError("no window takes typing", 1);
+  }
+  WaitForIdleDevice(kDefaultIdleTimeout);
+  return 0;
+}
+
+int KeyCommand(const Invocation& invocation, std::ostream&) {
+  ExpectArgs(invocation, 1, 1, "key NAME");
+  uint32_t key = ParseKey(invocation.args[0]);
+  OpenDevice(invocation);
+  if (!platform::emulated::InjectKey(key)) {
+    throw CommandError("no window takes keys", 1);
+  }
+  WaitForIdleDevice(kDefaultIdleTimeout);
+  return 0;
+}
+
+int ScreenCommand(const Invocation& invocation, std::ostream& out) {
+  ExpectArgs(invocation, 0, 0, "screen");
+  OpenDevice(invocation);
+  out << platform::emulated::DescribeScreen();
+  return 0;
+}
+
+}  // namespace emulator::cli

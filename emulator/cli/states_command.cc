@@ -1,0 +1,25 @@
+#include "emulator/cli/command.h"
+#include "platform/emulated/device_db.h"
+
+namespace emulator::cli {
+
+// The device states a person can see on the phone (volumes, radios, display,
+// password, ...), as the emulated services keep them: "name value" a line.
+int StatesCommand(const Invocation& invocation, std::ostream& out) {
+  ExpectArgs(invocation, 0, 0, "states");
+  OpenDevice(invocation);
+  std::optional<platform::emulated::DbSession> db = platform::emulated::OpenDeviceDb();
+  if (!db) {
+    throw CommandError(platform::emulated::LastDeviceDbError());
+  }
+  platform::emulated::Statement rows =
+      db->Prepare("SELECT name, value FROM meta WHERE name LIKE 'state.%' ORDER BY name");
+  while (rows.Next()) {
+    // The password's digest is a secret, even hashed.
+    std::string name = rows.Text(0);
+    out << name.substr(6) << " " << (name.ends_with(".digest") ? "***" : rows.Text(1)) << "\n";
+  }
+  return 0;
+}
+
+}  // namespace emulator::cli

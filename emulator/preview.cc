@@ -1,0 +1,221 @@
+#include "emulator/preview.h"
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <stdexcept>
+
+#include "common/config_file.h"
+#include "common/text.h"
+#include "emulator/clock_advance.h"
+#include "platform/codepage.h"
+#include "platform/emulated/device_clock.h"
+#include "platform/emulated/device_db.h"
+#include "platform/emulated/device_root.h"
+#include "platform/emulated/process_table.h"
+
+namespace emulator {
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FileTime;
+
+constexpr FileTime kTicksPerDay = 864'000'000'000;
+
+volatile sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int) {
+  g_interrupted = 1;
+}
+
+// Ctrl-C or SIGTERM ends the preview after the current start, so that the
+// copy is still removed.
+class InterruptGuard {
+ public:
+  InterruptGuard() {
+    g_interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, &m_oldInt);
+    ::sigaction(SIGTERM, &action, &m_oldTerm);
+  }
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+  ~InterruptGuard() {
+    ::sigaction(SIGINT, &m_oldInt, nullptr);
+    ::sigaction(SIGTERM, &m_oldTerm, nullptr);
+  }
+
+ private:
+  struct sigaction m_oldInt {};
+  struct sigaction m_oldTerm {};
+};
+constexpr std::u16string_view kModes = u"\\Program Files\\Kivanta\\KivModes\\";
+
+// The copy, made and later removed; the process goes back to the device.
+class DeviceCopy {
+ public:
+  explicit DeviceCopy(const fs::path& original);
+  DeviceCopy(const DeviceCopy&) = delete;
+  DeviceCopy& operator=(const DeviceCopy&) = delete;
+  ~DeviceCopy();
+
+ private:
+  void Populate();
+  void ForgetOriginalProcesses() const;
+
+  fs::path m_original;
+  fs::path m_copy;
+};
+
+DeviceCopy::DeviceCopy(const fs::path& original) : m_original(original) {
+  std::string pattern = (fs::temp_directory_path() / "kivpreview-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot make a folder for the copy of the device in " +
+                             fs::temp_directory_path().string());
+  }
+  m_copy = pattern;
+  try {
+    Populate();
+  } catch (...) {
+    std::error_code error;
+    platform::emulated::CloseDeviceDb();
+    platform::emulated::SetDeviceRoot(m_original);
+    fs::remove_all(m_copy, error);
+    throw;
+  }
+}
+
+DeviceCopy::~DeviceCopy() {
+  platform::emulated::EndAllProcesses();
+  platform::emulated::CloseDeviceDb();
+  platform::emulated::SetDeviceRoot(m_original);
+  std::error_code error;
+  fs::remove_all(m_copy, error);
+}
+
+void DeviceCopy::Populate() {
+  using namespace platform::emulated;
+  {
+    // A consistent snapshot, whatever the device's processes write meanwhile.
+    std::optional<DbSession> db = OpenDeviceDb();
+    if (!db || !db->Prepare("VACUUM INTO ?").Bind(1, (m_copy / "device.db").string()).Run()) {
+      throw std::runtime_error("cannot copy the device's database");
+    }
+  }
+  std::error_code error;
+  fs::copy(m_original / "fs", m_copy / "fs",
+           fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+  if (error) {
+    throw std::runtime_error("cannot copy the device's files: " + error.message());
+  }
+  fs::create_directory(m_copy / "run", error);
+  fs::permissions(m_copy / "run", fs::perms::owner_all, error);
+  CloseDeviceDb();
+  SetDeviceRoot(m_copy);
+  ForgetOriginalProcesses();
+}
+
+// The copy starts with no process running: the device's processes, their
+// windows and radio connections stay with the device.
+void DeviceCopy::ForgetOriginalProcesses() const {
+  std::optional<platform::emulated::DbSession> db = platform::emulated::OpenDeviceDb();
+  if (!db) {
+    throw std::runtime_error("cannot open the copy of the device: " +
+                             platform::emulated::LastDeviceDbError());
+  }
+  // The snapshot comes without the device's write-ahead log, which keeps
+  // the many small writes of the programs cheap.
+  db->Exec("PRAGMA journal_mode=WAL");
+  db->Exec("UPDATE process SET state = 'ended' WHERE host_pid IS NOT NULL");
+  // Tables that the device has not used yet do not exist; that is fine.
+  for (const char* sql :
+       {"DELETE FROM window", "DELETE FROM radio_client", "DELETE FROM db_open"}) {
+    db->Exec(sql);
+  }
+}
+
+std::u16string GlobalValue(std::u16string_view key) {
+  kiv::ConfigFile file;
+  file.Open(std::u16string(kModes) + u"KivPhone.txt");
+  return file.GetValue(key);
+}
+
+std::u16string ModeName(std::u16string_view mode) {
+  kiv::ConfigFile file;
+  std::u16string name;
+  if (file.Open(std::u16string(kModes) + u"KivMode" + std::u16string(mode) + u".txt")) {
+    name = file.GetValue(u"Mode Name");
+  }
+  return name.empty() ? u"mode " + std::u16string(mode) : name;
+}
+
+struct SwitchState {
+  std::u16string mode;
+  std::u16string hold;
+};
+
+SwitchState ReadSwitchState() {
+  return {GlobalValue(u"DefaultMode"), GlobalValue(u"SwitchOption")};
+}
+
+const char* CauseOf(const SwitchState& before, const SwitchState& after,
+                    std::u16string_view program) {
+  if (before.hold == u"10" && after.hold != u"10") {
+    return "lock end";
+  }
+  if (after.hold == u"8") {
+    return "calendar start";
+  }
+  if (before.hold == u"8") {
+    return "calendar end";
+  }
+  if (kiv::ToLower(program).ends_with(u"kivwakeup.exe")) {
+    return "cell";
+  }
+  return "time entry";
+}
+
+}  // namespace
+
+std::vector<ModeChange> PreviewModeChanges(const fs::path& root, int days,
+                                           std::chrono::milliseconds idleTimeout) {
+  using namespace platform::emulated;
+  const FileTime now = DeviceNow();
+  InterruptGuard interrupts;
+  DeviceCopy copy(root);
+  if (!SetClockFrozen(platform::FileTimeToSystemTime(now))) {
+    throw std::runtime_error("cannot set the clock of the copy of the device");
+  }
+  std::vector<ModeChange> changes;
+  SwitchState state = ReadSwitchState();
+  auto settled = [&](const FiredRequest& fired) {
+    if (g_interrupted != 0) {
+      throw std::runtime_error("preview interrupted");
+    }
+    SwitchState next = ReadSwitchState();
+    if (next.mode != state.mode) {
+      changes.push_back({fired.firedAt, ModeName(state.mode), ModeName(next.mode),
+                         CauseOf(state, next, fired.request.path)});
+    }
+    state = next;
+  };
+  AdvanceOutcome outcome =
+      AdvanceFrozenClock(static_cast<FileTime>(days) * kTicksPerDay, idleTimeout, settled);
+  if (outcome.busy) {
+    throw std::runtime_error("the copy of the device is not idle after " +
+                             std::to_string(idleTimeout.count() / 1000) + " s: waited for " +
+                             platform::WideToMultiByte(*outcome.busy));
+  }
+  return changes;
+}
+
+std::string FormatModeChange(const ModeChange& change) {
+  return platform::emulated::FormatDeviceTime(change.at) + "  " +
+         platform::WideToMultiByte(change.from) + " -> " + platform::WideToMultiByte(change.to) +
+         "  (" + change.cause + ")";
+}
+
+}  // namespace emulator

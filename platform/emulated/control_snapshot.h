@@ -1,0 +1,50 @@
+// Everything a control shows, as one value: what tests read, what the device
+// database keeps for the screen and what `kivdevice screen` prints.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gdi.h"
+#include "platform/window.h"
+
+namespace platform::emulated {
+
+struct ControlItemState {
+  std::vector<std::u16string> texts;  // a list row: its subitems
+  bool selected = false;
+  int image = -1;  // tree items
+  int depth = 0;
+  bool expanded = false;
+  bool hasChildren = false;
+};
+
+struct ControlSnapshot {
+  Hwnd hwnd = Hwnd::None;
+  std::u16string className;
+  std::u16string text;  // as shown (a password field shows stars)
+  uint32_t style = 0;
+  Rect screenRect;
+  bool visible = false;
+  bool enabled = false;
+  bool focused = false;
+  ColorRef textColour = 0x000000;
+  ColorRef background = 0xFFFFFF;
+  int check = 0;
+  bool dropped = false;
+  bool modified = false;
+  size_t textLimit = 0;
+  int selected = -1;
+  int selectionMark = -1;
+  int editing = -1;  // the row whose label is being edited
+  std::u16string format;
+  std::vector<std::pair<std::u16string, int>> columns;
+  std::vector<ControlItemState> items;
+};
+
+// Several lines: the control, then one line per item. UTF-8.
+std::string DescribeSnapshot(const ControlSnapshot& snapshot);
+
+}  // namespace platform::emulated

@@ -1,0 +1,17 @@
+#include "platform/keyboard.h"
+
+#include <string>
+
+#include "platform/emulated/service_text.h"
+#include "platform/journal.h"
+
+namespace platform {
+
+void keybd_event(uint8_t virtualKey, uint8_t scanCode, uint32_t flags, uint32_t extraInfo) {
+  // The emulated device has no idle timer to reset; the journal shows that
+  // the program asked for it.
+  Journal("keyboard", "keybd_event " + emulated::Hex(virtualKey) + " " + std::to_string(scanCode) +
+                          " " + emulated::Hex(flags) + " " + std::to_string(extraInfo));
+}
+
+}  // namespace platform

@@ -1,0 +1,145 @@
+#include "tests/support/dialog_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/dialog.h"
+#include "platform/emulated/input.h"
+#include "platform/emulated/message_process.h"
+#include "platform/emulated/message_queue.h"
+#include "platform/emulated/window_table.h"
+
+namespace kiv::test {
+
+namespace {
+
+using platform::Hwnd;
+using platform::emulated::ReadWindowRow;
+
+// A guard against a hang, not a measure of speed.
+constexpr auto kSettleLimit = std::chrono::seconds(20);
+
+}  // namespace
+
+DialogDriver::DialogDriver(std::function<int64_t()> open) {
+  std::promise<std::pair<std::shared_ptr<platform::emulated::ThreadQueue>, int64_t>> started;
+  auto ready = started.get_future();
+  std::packaged_task<int64_t()> task([this, open = std::move(open), &started]() mutable {
+    started.set_value(
+        {platform::emulated::CurrentQueue(), platform::emulated::CurrentHostThread()});
+    int64_t result = open();
+    m_finished = true;
+    return result;
+  });
+  m_result = task.get_future();
+  m_worker = std::thread(std::move(task));
+  auto [queue, thread] = ready.get();
+  m_queue = std::move(queue);
+  m_thread = thread;
+  Settle();
+}
+
+DialogDriver::~DialogDriver() {
+  for (int attempt = 0; attempt < 20 && !m_finished; ++attempt) {
+    Close();
+  }
+  if (m_worker.joinable()) {
+    m_worker.join();
+  }
+}
+
+void DialogDriver::Settle() const {
+  auto deadline = std::chrono::steady_clock::now() + kSettleLimit;
+  while (!m_finished && !m_queue->IsIdle()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the dialog thread did not settle";
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+Hwnd DialogDriver::Window() const {
+  for (Hwnd hwnd : platform::EnumTopLevelWindows()) {
+    std::optional<platform::emulated::WindowRow> row = ReadWindowRow(hwnd);
+    if (row && row->visible && row->thread == m_thread) {
+      return hwnd;
+    }
+  }
+  return Hwnd::None;
+}
+
+std::vector<Hwnd> DialogDriver::Controls(std::u16string_view className) const {
+  std::vector<Hwnd> controls;
+  for (Hwnd child : platform::emulated::ChildWindows(Window())) {
+    if (className.empty() || platform::GetClassName(child) == className) {
+      controls.push_back(child);
+    }
+  }
+  return controls;
+}
+
+Hwnd DialogDriver::ControlWithText(std::u16string_view text) const {
+  for (Hwnd child : Controls()) {
+    if (platform::GetWindowText(child, 1000) == text) {
+      return child;
+    }
+  }
+  return Hwnd::None;
+}
+
+void DialogDriver::Tap(Hwnd control, uint32_t keyFlags) {
+  platform::Rect rect = platform::GetScreenRect(control);
+  TapAt(platform::Point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, keyFlags);
+}
+
+void DialogDriver::TapInside(Hwnd control, platform::Point offset, uint32_t keyFlags,
+                             platform::emulated::TapKind kind) {
+  platform::Rect rect = platform::GetScreenRect(control);
+  TapAt(platform::Point{rect.left + offset.x, rect.top + offset.y}, keyFlags, kind);
+}
+
+void DialogDriver::TapAt(platform::Point screen, uint32_t keyFlags,
+                         platform::emulated::TapKind kind) {
+  platform::emulated::InjectTap(screen, keyFlags, kind);
+  Settle();
+}
+
+void DialogDriver::Key(uint32_t virtualKey) {
+  platform::emulated::InjectKey(virtualKey);
+  Settle();
+}
+
+void DialogDriver::Type(std::u16string_view text) {
+  platform::emulated::InjectText(text);
+  Settle();
+}
+
+void DialogDriver::Close() {
+  Hwnd window = Window();
+  if (window != Hwnd::None) {
+    platform::PostMessage(window, platform::WM_CLOSE, 0, 0);
+  }
+  Settle();
+}
+
+platform::emulated::ControlSnapshot DialogDriver::State(Hwnd hwnd) const {
+  platform::emulated::ControlSnapshot snapshot;
+  platform::emulated::RunOnOwner(hwnd, [&] {
+    if (auto found = platform::emulated::SnapshotWindow(hwnd)) {
+      snapshot = *found;
+    }
+  });
+  return snapshot;
+}
+
+int64_t DialogDriver::Result() {
+  int64_t result = m_result.get();
+  if (m_worker.joinable()) {
+    m_worker.join();
+  }
+  return result;
+}
+
+}  // namespace kiv::test

@@ -16,5 +16,6 @@ fi
 "$kivdevice" --root "$root" exec KivTools
 echo "Device: $(cd "$root" && pwd)"
 echo "Kivanta data files: $("$kivdevice" --root "$root" path '\Program Files\Kivanta')"
-# The device runs in the foreground until Ctrl-C.
-exec "$kivdevice" --root "$root" start
+# The device runs in the foreground until Ctrl-C; open the printed address
+# (it holds the access token) in a browser to see and tap the screen.
+exec "$kivdevice" --root "$root" start --http "127.0.0.1:${KIV_HTTP_PORT:-8240}"

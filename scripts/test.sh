@@ -10,6 +10,10 @@ scripts/install-deps.sh
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build -j"$(nproc)" --output-on-failure
 
+# The web screen in Debian's Chromium, driven by Playwright.
+npm ci --no-audit --no-fund --loglevel=error
+KIV_BIN_DIR=build/bin node --test tests/browser/
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \

@@ -3,7 +3,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync, symlinkSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { chromium } from "playwright-core";
@@ -86,6 +86,25 @@ test("a wake-up fires after advancing the clock", { timeout: 60000 }, async () =
   await page.click("[data-advance='1m']");
   await page.locator("#wakeups").getByText("2026-12-16 08:00:05").waitFor();
   assert.match(device("journal"), /RunAppAtTime "\\Program Files\\Kivanta\\KivTools\.exe" 2026-12-15 08:00:05/);
+});
+
+test("a message box is drawn in the system's look and a tap on OK gives 1", { timeout: 60000 }, async () => {
+  const program = "\\Program Files\\Kivanta\\kivdialogdemo.exe";
+  symlinkSync(path.join(binDir, "kivdialogdemo"), device("path", program).trim());
+  // Run as the device's launcher would, so that its exit code is ours to see.
+  const demo = spawn(path.join(binDir, "kivdialogdemo"), [], {
+    env: { ...process.env, KIV_DEVICE: root, KIV_MODULE: program, KIV_CMDLINE: "" },
+    stdio: "inherit",
+  });
+  const result = new Promise((resolve) => demo.on("exit", resolve));
+  const ok = page.locator("#screen .control.button", { hasText: "OK" });
+  await ok.waitFor();
+  const text = page.locator("#screen .control.static", { hasText: "Kivanta" });
+  assert.equal(await text.evaluate((n) => getComputedStyle(n).color), "rgb(255, 255, 255)");
+  assert.equal(await text.evaluate((n) => getComputedStyle(n).backgroundColor), "rgb(102, 153, 204)");
+  await ok.click();
+  assert.equal(await result, 1);
+  await ok.waitFor({ state: "detached" });
 });
 
 test("a request without the token is refused", { timeout: 60000 }, async () => {

@@ -160,36 +160,79 @@ for (const words of links) {
 
 // ---- the screen ---------------------------------------------------------
 
-function drawScreen(screen) {
-  const root = $("screen");
-  root.style.width = screen.width + "px";
-  root.style.height = screen.height + "px";
-  const nodes = [];
-  for (const window of (screen.windows || []).slice().reverse()) {  // bottom first
-    const box = document.createElement("div");
-    box.className = "window";
-    box.dataset.title = window.title || "";
-    Object.assign(box.style, { left: window.x + "px", top: window.y + "px",
-                               width: window.width + "px", height: window.height + "px" });
-    for (const item of window.items || []) {
-      const node = document.createElement("div");
-      node.className = "item" + (item.enabled === false ? " disabled" : "");
-      Object.assign(node.style, { left: item.x + "px", top: item.y + "px",
-                                  width: item.width + "px", height: item.height + "px",
-                                  background: item.fill || "transparent", color: item.color || "",
-                                  textAlign: item.align || "left" });
-      node.textContent = item.text || "";
-      box.appendChild(node);
-    }
-    nodes.push(box);
+// "0xBBGGRR", as the device keeps colours, in CSS.
+function colour(hex) {
+  const value = parseInt(hex, 16) || 0;
+  return `rgb(${value & 255}, ${(value >> 8) & 255}, ${(value >> 16) & 255})`;
+}
+
+function box(rect, cls) {
+  const [left, top, right, bottom] = rect.split(",").map(Number);
+  const node = document.createElement("div");
+  node.className = "item " + cls;
+  Object.assign(node.style, { left: left + "px", top: top + "px",
+                              width: Math.max(0, right - left) + "px",
+                              height: Math.max(0, bottom - top) + "px" });
+  return node;
+}
+
+// One line of `kivdevice screen`: a window, a painted item, a control or a
+// control's row.
+function drawLine(line, nodes, state) {
+  let m;
+  if ((m = line.match(/^window \[(\d+)\] "(.*)" ([-\d,]+)/))) {
+    const node = box(m[3], "window");
+    node.dataset.title = m[2];
+    nodes.push(node);
+  } else if ((m = line.match(/^  paint fill ([-\d,]+) (0x[0-9A-Fa-f]+)/))) {
+    const node = box(m[1], "fill");
+    node.style.background = colour(m[2]);
+    nodes.push(node);
+  } else if ((m = line.match(/^  paint text ([-\d,]+) (0x[0-9A-Fa-f]+) on (0x[0-9A-Fa-f]+) format (\d+) "(.*)"$/))) {
+    const node = box(m[1], "text");
+    node.style.color = colour(m[2]);
+    node.style.textAlign = (Number(m[4]) & 1) ? "center" : "left";
+    node.textContent = m[5];
+    nodes.push(node);
+  } else if ((m = line.match(/^ +\[(\d+)\] (\S+) "(.*?)" style (0x[0-9A-Fa-f]+) at ([-\d,]+)(.*) colours (0x[0-9A-Fa-f]+) on (0x[0-9A-Fa-f]+)(.*)$/))) {
+    const [, handle, kind, text, style, rect, flags, fore, back, rest] = m;
+    const node = box(rect, "control " + kind.toLowerCase());
+    node.dataset.handle = handle;
+    node.style.color = colour(fore);
+    node.style.background = kind === "Static" ? colour(back) : "";
+    if (kind === "Static" && (parseInt(style, 16) & 3) === 1) node.style.textAlign = "center";
+    if (flags.includes("disabled")) node.classList.add("disabled");
+    const checkable = kind === "Button" && [2, 3].includes(parseInt(style, 16) & 15);
+    node.textContent = checkable ? (rest.includes("checked") ? "\u2611 " : "\u2610 ") + text : text;
+    state.control = node;
+    nodes.push(node);
+  } else if ((m = line.match(/^ +item( *)((?: ".*?")+)(.*)$/)) && state.control) {
+    const row = document.createElement("div");
+    row.className = "row" + (m[3].includes("selected") ? " selected" : "");
+    row.style.paddingLeft = m[1].length * 4 + "px";
+    row.textContent = [...m[2].matchAll(/"(.*?)"/g)].map((t) => t[1]).join("  ");
+    state.control.appendChild(row);
   }
-  root.replaceChildren(...nodes);
+}
+
+// The screen lists the topmost window first; it is drawn last.
+function drawScreen(text) {
+  const windows = [];
+  for (const line of text.split("\n")) {
+    if (line.startsWith("window ") || windows.length === 0) windows.push([]);
+    windows[windows.length - 1].push(line);
+  }
+  const nodes = [];
+  for (const lines of windows.reverse()) {
+    const state = { control: null };
+    for (const line of lines) drawLine(line, nodes, state);
+  }
+  $("screen").replaceChildren(...nodes);
 }
 
 async function refreshScreen() {
-  const result = await run("screen", "--json");
-  if (result.exitCode !== 0 || !result.out) return;
-  try { drawScreen(JSON.parse(result.out)); } catch (e) { /* a half-built screen: next poll */ }
+  const result = await run("screen");
+  if (result.exitCode === 0) drawScreen(result.out || "");
 }
 
 $("screen").addEventListener("click", async (event) => {

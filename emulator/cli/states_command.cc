@@ -3,8 +3,9 @@
 
 namespace emulator::cli {
 
-// The device states a person can see on the phone (volumes, radios, display,
-// password, ...), as the emulated services keep them: "name value" a line.
+// The device states a person can see on the phone (screen, volumes, radios,
+// display, password, ...), as the emulated services keep them: "name value" a
+// line.
 int StatesCommand(const Invocation& invocation, std::ostream& out) {
   ExpectArgs(invocation, 0, 0, "states");
   OpenDevice(invocation);
@@ -12,12 +13,16 @@ int StatesCommand(const Invocation& invocation, std::ostream& out) {
   if (!db) {
     throw CommandError(platform::emulated::LastDeviceDbError());
   }
-  platform::emulated::Statement rows =
-      db->Prepare("SELECT name, value FROM meta WHERE name LIKE 'state.%' ORDER BY name");
+  platform::emulated::Statement rows = db->Prepare(
+      "SELECT name, value FROM meta WHERE name LIKE 'state.%' OR name LIKE 'screen\\_%' "
+      "ESCAPE '\\' ORDER BY name");
   while (rows.Next()) {
-    // The password's digest is a secret, even hashed.
     std::string name = rows.Text(0);
-    out << name.substr(6) << " " << (name.ends_with(".digest") ? "***" : rows.Text(1)) << "\n";
+    if (name.starts_with("state.")) {
+      name.erase(0, 6);
+    }
+    // The password's digest is a secret, even hashed.
+    out << name << " " << (name.ends_with(".digest") ? "***" : rows.Text(1)) << "\n";
   }
   return 0;
 }

@@ -266,5 +266,12 @@ async function refresh() {
   }
 }
 
+// The screen as the device's profile has it (240x320, or 480x640).
+run("states").then((result) => {
+  const size = Object.fromEntries((result.out || "").split("\n").map((l) => l.split(" ")));
+  if (size.screen_width) $("screen").style.width = size.screen_width + "px";
+  if (size.screen_height) $("screen").style.height = size.screen_height + "px";
+});
+
 showPanel("mode");
 setInterval(refresh, 1000);

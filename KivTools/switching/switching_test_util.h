@@ -58,7 +58,9 @@ inline void ResetSwitchFiles(std::u16string_view key) {
   }
 }
 
-inline void SetClock(int year, int month, int day, int hour, int minute, int second) {
+// A local time from its fields, with its weekday filled in.
+inline platform::SystemTime MakeLocalTime(int year, int month, int day, int hour, int minute,
+                                          int second = 5, int milliseconds = 0) {
   platform::SystemTime time;
   time.year = year;
   time.month = month;
@@ -66,7 +68,12 @@ inline void SetClock(int year, int month, int day, int hour, int minute, int sec
   time.hour = hour;
   time.minute = minute;
   time.second = second;
-  platform::emulated::SetClockFrozen(time);
+  time.milliseconds = milliseconds;
+  return platform::FileTimeToSystemTime(platform::SystemTimeToFileTime(time));
+}
+
+inline void SetClock(int year, int month, int day, int hour, int minute, int second) {
+  platform::emulated::SetClockFrozen(MakeLocalTime(year, month, day, hour, minute, second));
 }
 
 // The calendar store as a device whose database is damaged would leave it.

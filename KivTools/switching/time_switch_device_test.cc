@@ -24,14 +24,8 @@ constexpr std::u16string_view kSwitchTime = u"Switch Time";
 const std::u16string kProgram = u"\\Program Files\\Kivanta\\KivTools.exe";
 
 platform::FileTime LocalTime(int year, int month, int day, int hour, int minute, int second) {
-  platform::SystemTime time;
-  time.year = year;
-  time.month = month;
-  time.day = day;
-  time.hour = hour;
-  time.minute = minute;
-  time.second = second;
-  return platform::SystemTimeToFileTime(time);
+  return platform::SystemTimeToFileTime(
+      test::MakeLocalTime(year, month, day, hour, minute, second));
 }
 
 // "YYYY-MM-DD HH:MM:SS" of the pending request of the main program, or "none".

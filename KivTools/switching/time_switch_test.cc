@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "KivTools/switching/switching_test_util.h"
 #include "platform/clock.h"
 
 namespace kiv {
@@ -18,18 +19,9 @@ std::u16string Line(std::u16string_view value) {
   return u"<Switch Time : " + std::u16string(value) + u">";
 }
 
-// A local time with its weekday filled in.
 SystemTime At(int year, int month, int day, int hour, int minute, int second = 5,
               int milliseconds = 0) {
-  SystemTime time;
-  time.year = year;
-  time.month = month;
-  time.day = day;
-  time.hour = hour;
-  time.minute = minute;
-  time.second = second;
-  time.milliseconds = milliseconds;
-  return platform::FileTimeToSystemTime(platform::SystemTimeToFileTime(time));
+  return test::MakeLocalTime(year, month, day, hour, minute, second, milliseconds);
 }
 
 std::string Text(const SystemTime& time) {

@@ -103,13 +103,18 @@ TEST_F(DaemonTest, StartsARequestAtItsTimeUnderTheRunningClock) {
 // answered or hung up.
 TEST_F(DaemonTest, RingsAnIncomingCallUntilItEnds) {
   auto daemon = StartDaemon();
-  ASSERT_EQ(Kivdevice({"radio", "incoming", "0612345678"}).exitCode, 0);
   auto rings = [] { return platform::emulated::ReadMetaNumber(platform::emulated::kMetaRings, 0); };
-  ASSERT_TRUE(Eventually([&] { return rings() >= 2; }));
-  ASSERT_EQ(Kivdevice({"radio", "answer"}).exitCode, 0);
-  int64_t answered = rings();
-  std::this_thread::sleep_for(kRingInterval + std::chrono::seconds(1));
-  EXPECT_EQ(rings(), answered);
+  for (const char* end : {"answer", "hangup"}) {
+    ASSERT_EQ(Kivdevice({"radio", "incoming", "0612345678"}).exitCode, 0) << end;
+    ASSERT_TRUE(Eventually([&] { return rings() >= 2; })) << end;
+    ASSERT_EQ(Kivdevice({"radio", end}).exitCode, 0) << end;
+    int64_t ended = rings();
+    std::this_thread::sleep_for(kRingInterval + std::chrono::seconds(1));
+    EXPECT_EQ(rings(), ended) << end;
+    if (std::string(end) == "answer") {
+      ASSERT_EQ(Kivdevice({"radio", "hangup"}).exitCode, 0);
+    }
+  }
   EXPECT_EQ(daemon->Stop(SIGTERM), 0);
 }
 

@@ -432,9 +432,10 @@ TEST_F(ControlsTest, NestedModalDialogsReturnTheirOwnResults) {
     opener = Make(dialog, kButtonClass, 0x50010000, Rect{10, 10, 110, 30}, u"Open");
   });
   Hwnd outer = driver->Window();
+  bool opened = false;  // once; the handler must not clear itself while it runs
   m_onCommand = [&](Hwnd from) {
-    if (from == opener) {
-      m_onCommand = nullptr;
+    if (from == opener && !opened) {
+      opened = true;
       inner = DialogBoxIndirectParam(TestTemplate(), outer,
                                      [](Hwnd hwnd, uint32_t message, WParam, LParam) -> LResult {
                                        if (message == WM_CLOSE) {

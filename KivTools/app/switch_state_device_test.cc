@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "KivTools/app/mode_tray_test_util.h"
 #include "KivTools/config/data_files.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
@@ -37,19 +38,7 @@ std::optional<uint32_t> SystemVolume() {
 
 class SetModeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    CreateDataFiles();
-    // The outside tray component that shows the current mode.
-    platform::WindowParams tray;
-    tray.className = u"Tray";
-    tray.title = u"vararuz";
-    tray.proc = [this](platform::Hwnd, uint32_t message, platform::WParam, platform::LParam) {
-      m_trayMessages += message == KIVM_MODECHANGED;
-      return platform::LResult{0};
-    };
-    m_tray = platform::CreateWindow(std::move(tray));
-  }
-  void TearDown() override { platform::DestroyWindow(m_tray); }
+  void SetUp() override { CreateDataFiles(); }
 
   bool Journaled(std::string_view text) const {
     std::vector<std::string> lines = m_device.JournalLines(m_since);
@@ -58,8 +47,7 @@ class SetModeTest : public ::testing::Test {
   }
 
   test::TestDevice m_device;
-  platform::Hwnd m_tray = platform::Hwnd::None;
-  int m_trayMessages = 0;
+  test::ModeTray m_tray;
   int64_t m_since = 0;
 };
 
@@ -70,7 +58,7 @@ TEST_F(SetModeTest, AppliesAndRecordsTheMode) {
   SetModeByHand(2);
   EXPECT_EQ(ReadGlobalValue(keys::kDefaultMode), u"2");
   EXPECT_EQ(ReadGlobalValue(keys::kSwitchOption), kHoldFree);
-  EXPECT_EQ(m_trayMessages, 1);
+  EXPECT_EQ(m_tray.notices(), 1);
   EXPECT_EQ(SystemVolume(), 0x66666666u);
 }
 
@@ -82,7 +70,7 @@ TEST_F(SetModeTest, UnderTheLockHoldOnlyNotifies) {
   m_since = m_device.LastJournalSeq();
   SetModeByHand(2);
   EXPECT_EQ(FileBytes(m_device.HostPath(GlobalConfigPath())), before);
-  EXPECT_EQ(m_trayMessages, 1);
+  EXPECT_EQ(m_tray.notices(), 1);
   EXPECT_FALSE(Journaled("RegSetValue"));
 }
 
@@ -94,7 +82,7 @@ TEST_F(SetModeTest, MissingModeFileChangesNothing) {
     SetModeByHand(mode);
   }
   EXPECT_EQ(FileBytes(m_device.HostPath(GlobalConfigPath())), before);
-  EXPECT_EQ(m_trayMessages, 0);
+  EXPECT_EQ(m_tray.notices(), 0);
   EXPECT_FALSE(Journaled("RegSetValue"));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "KivTools/app/mode_tray_test_util.h"
 #include "KivTools/app/switch_state.h"
 #include "KivTools/config/data_files.h"
 #include "KivTools/switching/calendar_switch.h"
@@ -33,18 +34,7 @@ std::string SwitchState() {
 
 class CalendarCheckTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    CreateDataFiles();
-    platform::WindowParams tray;
-    tray.className = u"Tray";
-    tray.title = u"vararuz";
-    tray.proc = [this](platform::Hwnd, uint32_t message, platform::WParam, platform::LParam) {
-      m_notices += message == KIVM_MODECHANGED;
-      return platform::LResult{0};
-    };
-    m_tray = platform::CreateWindow(std::move(tray));
-  }
-  void TearDown() override { platform::DestroyWindow(m_tray); }
+  void SetUp() override { CreateDataFiles(); }
 
   static void Add(std::string_view start, std::string_view end, int busy,
                   std::u16string_view categories) {
@@ -74,8 +64,7 @@ class CalendarCheckTest : public ::testing::Test {
   }
 
   test::TestDevice m_device;
-  platform::Hwnd m_tray = platform::Hwnd::None;
-  int m_notices = 0;
+  test::ModeTray m_tray;
 };
 
 // Given a matching rule in the current mode, the start should apply the
@@ -87,7 +76,7 @@ TEST_F(CalendarCheckTest, StartSwitchesAndEndReturns) {
   EXPECT_EQ(SwitchState(), "3 -1 1");
   CheckAt("2026-12-16 10:00");
   EXPECT_EQ(SwitchState(), "4 3 8");
-  EXPECT_EQ(m_notices, 1);
+  EXPECT_EQ(m_tray.notices(), 1);
   EXPECT_EQ(
       platform::RegReadDword(platform::Hive::CurrentUser, u"\\ControlPanel\\Volume", u"Volume"),
       0xFFFFFFFFu);
@@ -95,7 +84,7 @@ TEST_F(CalendarCheckTest, StartSwitchesAndEndReturns) {
   EXPECT_EQ(SwitchState(), "4 3 8");
   CheckAt("2026-12-16 11:00");
   EXPECT_EQ(SwitchState(), "3 -1 1");
-  EXPECT_EQ(m_notices, 2);
+  EXPECT_EQ(m_tray.notices(), 2);
 }
 
 struct NoSwitchCase {
@@ -129,7 +118,7 @@ TEST_F(CalendarCheckTest, NoSwitchWithoutAMatchOrWhenOff) {
     CheckAt(date + " 10:00");
     EXPECT_EQ(SwitchState(), "3 -1 1") << c.what;
   }
-  EXPECT_EQ(m_notices, 0);
+  EXPECT_EQ(m_tray.notices(), 0);
 }
 
 // Given the lock hold, a start should only record its target; the device
@@ -140,7 +129,7 @@ TEST_F(CalendarCheckTest, LockHoldOnlyRecords) {
   Add("2026-12-16 10:00", "2026-12-16 11:00", 2, u"");
   CheckAt("2026-12-16 10:00");
   EXPECT_EQ(SwitchState(), "3 1 10");
-  EXPECT_EQ(m_notices, 0);
+  EXPECT_EQ(m_tray.notices(), 0);
 }
 
 // Given an appointment ending in the minute another begins, the check
@@ -153,7 +142,7 @@ TEST_F(CalendarCheckTest, EndAndStartInOneMinuteRunTwoPasses) {
   EXPECT_EQ(SwitchState(), "1 3 8");
   CheckAt("2026-12-16 11:00");
   EXPECT_EQ(SwitchState(), "4 3 8");
-  EXPECT_EQ(m_notices, 3);
+  EXPECT_EQ(m_tray.notices(), 3);
   CheckAt("2026-12-16 12:00");
   EXPECT_EQ(SwitchState(), "3 -1 1");
 }

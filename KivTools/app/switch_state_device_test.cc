@@ -10,9 +10,7 @@
 #include "KivTools/config/data_files.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
-#include "common/messages.h"
 #include "platform/registry.h"
-#include "platform/window.h"
 #include "tests/support/test_device.h"
 
 namespace kiv {

@@ -6,12 +6,10 @@
 #include "KivTools/switching/calendar_switch.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
-#include "common/messages.h"
 #include "common/text.h"
 #include "platform/emulated/calendar_store.h"
 #include "platform/emulated/device_clock.h"
 #include "platform/registry.h"
-#include "platform/window.h"
 #include "tests/support/test_device.h"
 
 namespace kiv {

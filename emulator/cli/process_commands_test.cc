@@ -20,6 +20,7 @@ extern char** environ;
 namespace {
 
 using kiv::test::CommandResult;
+using kiv::test::StartHostSleeper;
 using kiv::test::TestDevice;
 
 constexpr std::u16string_view kTools = u"\\Program Files\\Kivanta\\KivTools.exe";
@@ -57,14 +58,6 @@ TEST(KivdeviceProcessCommandsTest, WindowsListsTopLevelWindows) {
   EXPECT_EQ(result.out,
             std::string(handle) + " pid:" + std::to_string(::getpid()) + " \"Kiv Menu\"\n");
   platform::DestroyWindow(hwnd);
-}
-
-int StartHostSleeper() {
-  char sleep[] = "/bin/sleep";
-  char seconds[] = "60";
-  char* argv[] = {sleep, seconds, nullptr};
-  pid_t pid = -1;
-  return ::posix_spawn(&pid, sleep, nullptr, nullptr, argv, environ) == 0 ? pid : -1;
 }
 
 // Given a program that runs outside any message loop, wait-idle should time

@@ -15,14 +15,7 @@ extern char** environ;
 namespace platform {
 namespace {
 
-// A host process that stands for a running Kivanta program.
-int StartHostSleeper() {
-  char sleep[] = "/bin/sleep";
-  char seconds[] = "60";
-  char* argv[] = {sleep, seconds, nullptr};
-  pid_t pid = -1;
-  return ::posix_spawn(&pid, sleep, nullptr, nullptr, argv, environ) == 0 ? pid : -1;
-}
+using kiv::test::StartHostSleeper;
 
 // Given a simulated program, a running one and one that has ended, the
 // snapshot should list the two that run, with their executable names.

@@ -34,23 +34,8 @@ RunningDaemon::RunningDaemon(const std::filesystem::path& root,
   std::string stem = (scratchFolder / ("daemon" + std::to_string(++counter))).string();
   m_out = stem + ".out";
   m_err = stem + ".err";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> argv = {KivdevicePath().string(), "--root", root.string(), "start"};
-  std::vector<char*> pointers;
-  for (std::string& arg : argv) {
-    pointers.push_back(arg.data());
-  }
-  pointers.push_back(nullptr);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    throw std::runtime_error("cannot start the daemon");
-  }
-  m_pid = pid;
+  m_pid =
+      SpawnHostCommand({KivdevicePath().string(), "--root", root.string(), "start"}, m_out, m_err);
   // Ready once it says so: its signal handlers are in place by then.
   Eventually([&] { return Out().find(" runs (pid ") != std::string::npos || !Err().empty(); });
 }

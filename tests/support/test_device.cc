@@ -98,20 +98,16 @@ CommandResult TestDevice::Kivdevice(const std::vector<std::string>& args) const 
   return RunHostCommand(argv, m_folder.path());
 }
 
-CommandResult RunHostCommand(const std::vector<std::string>& argv, const fs::path& scratch) {
-  static int counter = 0;
-  std::string stem = (scratch / ("command" + std::to_string(++counter))).string();
-  std::string outFile = stem + ".out";
-  std::string errFile = stem + ".err";
+int SpawnHostCommand(std::vector<std::string> argv, const std::string& outFile,
+                     const std::string& errFile) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
-  std::vector<std::string> copy = argv;
   std::vector<char*> pointers;
-  for (std::string& arg : copy) {
+  for (std::string& arg : argv) {
     pointers.push_back(arg.data());
   }
   pointers.push_back(nullptr);
@@ -121,11 +117,28 @@ CommandResult RunHostCommand(const std::vector<std::string>& argv, const fs::pat
   if (rc != 0) {
     throw std::runtime_error("cannot start " + argv[0]);
   }
+  return pid;
+}
+
+CommandResult RunHostCommand(const std::vector<std::string>& argv, const fs::path& scratch) {
+  static int counter = 0;
+  std::string stem = (scratch / ("command" + std::to_string(++counter))).string();
+  std::string outFile = stem + ".out";
+  std::string errFile = stem + ".err";
+  int pid = SpawnHostCommand(argv, outFile, errFile);
   CommandResult result;
   result.exitCode = platform::emulated::WaitProgram(pid);
   result.out = ReadAll(outFile);
   result.err = ReadAll(errFile);
   return result;
+}
+
+int StartHostSleeper() {
+  char sleep[] = "/bin/sleep";
+  char seconds[] = "60";
+  char* argv[] = {sleep, seconds, nullptr};
+  pid_t pid = -1;
+  return ::posix_spawn(&pid, sleep, nullptr, nullptr, argv, environ) == 0 ? pid : -1;
 }
 
 fs::path KivdevicePath() {

@@ -66,6 +66,15 @@ class TestDevice {
 CommandResult RunHostCommand(const std::vector<std::string>& argv,
                              const std::filesystem::path& scratchFolder);
 
+// Starts a host program (argv[0] is its path) without a shell, its output
+// and errors into the two files; its host pid. Throws when it cannot start.
+int SpawnHostCommand(std::vector<std::string> argv, const std::string& outFile,
+                     const std::string& errFile);
+
+// A host process (sleep 60) that stands for a running program; -1 when it
+// cannot start.
+int StartHostSleeper();
+
 // The built kivdevice.
 std::filesystem::path KivdevicePath();
 

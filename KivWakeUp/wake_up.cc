@@ -68,7 +68,7 @@ int RunWakeUp() {
   if (next) {
     platform::CeRunAppAtTime(platform::GetModuleFileName(), next);
   }
-  platform::Hwnd window = FindWindowByTitle(u"KivWnd");
+  platform::Hwnd window = FindWindowByTitle(kBackgroundWindowTitle);
   if (window != platform::Hwnd::None) {
     platform::SendMessage(window, KIVM_RESTARTRADIO, 0, 0);
   }

@@ -8,6 +8,13 @@
 
 namespace kiv {
 
+// Titles of the windows that other processes look for.
+inline constexpr std::u16string_view kBackgroundWindowTitle = u"KivWnd";
+inline constexpr std::u16string_view kToolsWindowTitle = u"KivTools";
+inline constexpr std::u16string_view kMenuWindowTitle = u"KivMenu";
+inline constexpr std::u16string_view kGraphWindowTitle = u"KivGraph";
+inline constexpr std::u16string_view kLockWindowTitle = u"KivLockMenu";
+
 // The first top-level window whose title equals the given one ignoring
 // letter case, or None.
 platform::Hwnd FindWindowByTitle(std::u16string_view title);

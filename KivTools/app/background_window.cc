@@ -2,6 +2,7 @@
 
 #include "KivTools/config/event_log.h"
 #include "KivTools/phone/radio_connection.h"
+#include "KivTools/resources/resources.h"
 #include "KivTools/switching/time_switch.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
@@ -19,20 +20,7 @@ using platform::LParam;
 using platform::LResult;
 using platform::WParam;
 
-constexpr uint32_t kDialogStyle = 0x80C00048;
-constexpr platform::Rect kDialogRect{0, 0, 77, 37};
 constexpr uint32_t kCalendarRequestParam = 10;
-
-// The window procedure reaches the one background window of this process
-// through this reference.
-BackgroundWindow* g_backgroundWindow = nullptr;
-
-LResult BackgroundWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
-  if (g_backgroundWindow == nullptr) {
-    return 0;
-  }
-  return g_backgroundWindow->HandleMessage(hwnd, message, wParam, lParam);
-}
 
 bool IsOn(const ConfigFile& global, std::u16string_view key) {
   return global.GetValue(key) == u"1";
@@ -45,15 +33,13 @@ void OnCalendarChanged() {
 }
 
 BackgroundWindow::BackgroundWindow(CalendarChangeHandler onCalendarChanged)
-    : m_onCalendarChanged(std::move(onCalendarChanged)) {}
+    : WindowOfKind({kBackgroundDialog, FullScreenSteps::None, std::nullopt}),
+      m_onCalendarChanged(std::move(onCalendarChanged)) {}
 
 BackgroundWindow::~BackgroundWindow() {
   StopRadio();
-  if (platform::IsWindow(m_window)) {
-    platform::DestroyWindow(m_window);
-  }
-  if (g_backgroundWindow == this) {
-    g_backgroundWindow = nullptr;
+  if (platform::IsWindow(window())) {
+    platform::DestroyWindow(window());
   }
 }
 
@@ -70,31 +56,26 @@ void BackgroundWindow::Run() {
 }
 
 bool BackgroundWindow::Create() {
-  g_backgroundWindow = this;
   // Another process may have won the race since the caller looked.
   if (FindWindowByTitle(kBackgroundWindowTitle) != Hwnd::None) {
     return false;
   }
-  Hwnd hwnd = platform::CreateWindow(
-      platform::WindowParams{u"Dialog", std::u16string(kBackgroundWindowTitle), kDialogStyle,
-                             Hwnd::None, kDialogRect, BackgroundWindowProc});
-  if (hwnd == Hwnd::None) {
-    return false;
-  }
-  // A dialog is initialised by its creation; plain windows are not.
-  platform::SendMessage(hwnd, WM_INITDIALOG, 0, 0);
-  return true;
+  return CreateModeless() != Hwnd::None;
+}
+
+void BackgroundWindow::OnInit() {
+  platform::SetWindowText(window(), kBackgroundWindowTitle);
 }
 
 void BackgroundWindow::StartWatchers() {
-  platform::ShowWindow(m_window, false);
+  platform::ShowWindow(window(), false);
   ConfigFile global;
   global.Open(GlobalConfigPath());
   if (IsOn(global, keys::kWatchCalendar)) {
     m_calendarWatched = true;
     m_calendar = platform::CeOpenDatabaseEx(
         platform::kAppointmentsDatabase, 0, platform::CEDB_AUTOINCREMENT,
-        platform::CeNotifyRequest{20, m_window, platform::CEDB_EXNOTIFICATION, 0,
+        platform::CeNotifyRequest{20, window(), platform::CEDB_EXNOTIFICATION, 0,
                                   kCalendarRequestParam});
   }
   if (IsOn(global, keys::kWatchPhone)) {
@@ -109,14 +90,10 @@ void BackgroundWindow::StartWatchers() {
   global.Close();
 }
 
-LResult BackgroundWindow::HandleMessage(Hwnd hwnd, uint32_t message, WParam, LParam lParam) {
+LResult BackgroundWindow::OnMessage(uint32_t message, WParam, LParam lParam) {
   switch (message) {
     case platform::WM_CLOSE:
-      Close(hwnd);
-      break;
-    case WM_INITDIALOG:
-      m_window = hwnd;
-      platform::SetWindowText(hwnd, kBackgroundWindowTitle);
+      Close();
       break;
     case WM_DBNOTIFICATION:
       if (m_calendarWatched && m_onCalendarChanged) {
@@ -158,8 +135,6 @@ LResult BackgroundWindow::HandleMessage(Hwnd hwnd, uint32_t message, WParam, LPa
       }
       break;
     default:
-      // The colour messages are answered by the dialog toolkit's
-      // conventions once it exists; 0 until then, as for any other number.
       break;
   }
   return 0;
@@ -182,10 +157,9 @@ void BackgroundWindow::StopRadio() {
   }
 }
 
-void BackgroundWindow::Close(Hwnd hwnd) {
+void BackgroundWindow::Close() {
   StopRadio();
-  platform::DestroyWindow(hwnd);
-  m_window = Hwnd::None;
+  platform::DestroyWindow(window());
   platform::PostQuitMessage(0);
 }
 

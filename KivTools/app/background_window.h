@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "KivTools/ui/dialog_window.h"
+#include "common/mode_windows.h"
 #include "platform/calendar_db.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
@@ -16,14 +18,11 @@ namespace kiv {
 
 class RadioConnection;
 
-inline constexpr std::u16string_view kBackgroundWindowTitle = u"KivWnd";
-using platform::WM_INITDIALOG;
-
 // What a change of the calendar is meant to cause while calendar watching
 // is on: the next automatic wake-up is worked out again.
 void OnCalendarChanged();
 
-class BackgroundWindow {
+class BackgroundWindow : public WindowOfKind<BackgroundWindow> {
  public:
   using CalendarChangeHandler = std::function<void()>;
 
@@ -41,21 +40,19 @@ class BackgroundWindow {
   // Reads the watcher keys of the global configuration file once.
   void StartWatchers();
 
-  platform::LResult HandleMessage(platform::Hwnd hwnd, uint32_t message, platform::WParam wParam,
-                                  platform::LParam lParam);
-
-  platform::Hwnd window() const { return m_window; }
   bool radioRunning() const { return m_radioRunning; }
   bool calendarWatched() const { return m_calendarWatched; }
   RadioConnection* radio() const { return m_radio.get(); }
 
  private:
+  void OnInit() override;
+  platform::LResult OnMessage(uint32_t message, platform::WParam wParam,
+                              platform::LParam lParam) override;
   void StartRadio();
   void StopRadio();
-  void Close(platform::Hwnd hwnd);
+  void Close();
 
   CalendarChangeHandler m_onCalendarChanged;
-  platform::Hwnd m_window = platform::Hwnd::None;
   bool m_radioRunning = false;
   bool m_calendarWatched = false;
   std::unique_ptr<RadioConnection> m_radio;

@@ -138,8 +138,12 @@ TEST_F(BackgroundWindowOnDevice, TheWindowIsAHiddenDialog) {
   EXPECT_EQ(platform::GetClassName(hwnd), u"Dialog");
   EXPECT_FALSE(platform::IsWindowVisible(hwnd));
   platform::Rect rect = platform::GetWindowRect(hwnd);
-  EXPECT_EQ(rect.right - rect.left, 77);
-  EXPECT_EQ(rect.bottom - rect.top, 37);
+  platform::DialogTemplate dialog;
+  dialog.cx = 77;
+  dialog.cy = 37;
+  platform::Rect expected = platform::DialogUnitsToPixels(dialog);
+  EXPECT_EQ(rect.right - rect.left, expected.right - expected.left);
+  EXPECT_EQ(rect.bottom - rect.top, expected.bottom - expected.top);
 }
 
 // Given the radio messages in turn, the window should open one connection

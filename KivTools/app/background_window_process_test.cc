@@ -121,12 +121,14 @@ TEST_F(BackgroundProcess, FirstStartStaysUntilClosed) {
                                KIVM_WATCHCELL_ON,
                                KIVM_RESTARTRADIO,
                                0x62D,
-                               KIVM_MODECHANGED,
-                               0x135,
-                               0x136,
-                               0x138};
+                               KIVM_MODECHANGED};
   for (uint32_t message : messages) {
     EXPECT_EQ(platform::SendMessage(hwnd, message, 0, 3), 0) << message;
+  }
+  // The colour messages are answered with the window's brush, as in every
+  // dialog of the program.
+  for (uint32_t message : {0x135u, 0x136u, 0x138u}) {
+    EXPECT_NE(platform::SendMessage(hwnd, message, 0, 3), 0) << message;
   }
   // The watchers were started before the first message was taken.
   EXPECT_TRUE(Journaled("CreateProcess \"\\Program Files\\Kivanta\\KivWakeUp.exe\" \"\" 0x10"));

@@ -152,7 +152,7 @@ bool HeldByCall() {
 }
 
 void LoadCallSettings(std::u16string_view modePath) {
-  platform::Hwnd background = FindWindowByTitle(u"KivWnd");
+  platform::Hwnd background = FindWindowByTitle(kBackgroundWindowTitle);
   std::optional<int> mode = ModeNumberOfPath(modePath);
   if (background != platform::Hwnd::None && mode) {
     platform::SendMessage(background, KIVM_LOADCALLSETTINGS, 0, *mode);

@@ -54,6 +54,7 @@ enum class FullScreenSteps {
   KeepInputPanel,           // all but lowering the input panel
   KeepInputPanelHideStart,  // as KeepInputPanel, step 6 also hides the start icon
   InitAndForeground,        // steps 1 and 5: the window sizes itself
+  None,                     // not a full-screen window (the background window)
 };
 
 // On the window's initialisation message, before its controls exist. False

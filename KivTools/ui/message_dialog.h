@@ -5,20 +5,16 @@
 #include <string>
 #include <string_view>
 
-#include "KivTools/ui/dialog_conventions.h"
-#include "platform/resource.h"
-#include "platform/window.h"
+#include "KivTools/ui/dialog_window.h"
 
 namespace kiv {
 
-class MessageDialog {
+class MessageDialog : public WindowOfKind<MessageDialog> {
  public:
   static constexpr size_t kMessageField = 250;
   static constexpr size_t kCaptionField = 50;
 
-  MessageDialog() = default;
-  MessageDialog(const MessageDialog&) = delete;
-  MessageDialog& operator=(const MessageDialog&) = delete;
+  MessageDialog();
 
   // English texts, translated here; an empty second caption makes a box
   // with one button. Returns when the box has closed.
@@ -27,20 +23,15 @@ class MessageDialog {
   // 0 until a button ends the box, then 1 (first) or 2 (second).
   int result() const { return m_result; }
 
-  platform::LResult HandleMessage(platform::Hwnd hwnd, uint32_t message, platform::WParam wParam,
-                                  platform::LParam lParam);
-
   const std::u16string& messageText() const { return m_messageText; }
   const std::u16string& firstCaption() const { return m_firstCaption; }
   const std::u16string& secondCaption() const { return m_secondCaption; }
 
  private:
-  void OnInit(platform::Hwnd hwnd);
-  void OnCommand(platform::LParam control);
+  void OnInit() override;
+  platform::LResult OnMessage(uint32_t message, platform::WParam wParam,
+                              platform::LParam lParam) override;
 
-  Layout m_layout;
-  const platform::ResourceModule* m_instance = nullptr;
-  platform::Hwnd m_window = platform::Hwnd::None;
   std::u16string m_messageText;
   std::u16string m_firstCaption;
   std::u16string m_secondCaption;
@@ -48,7 +39,6 @@ class MessageDialog {
   platform::Hwnd m_secondButton = platform::Hwnd::None;
   platform::Hwnd m_textWindow = platform::Hwnd::None;
   int m_result = 0;
-  PanelColours m_colours;
 };
 
 }  // namespace kiv

@@ -113,15 +113,10 @@ TEST_F(BackgroundProcess, FirstStartStaysUntilClosed) {
   Hwnd hwnd = first.WaitForWindow();
   ASSERT_NE(hwnd, Hwnd::None);
 
-  const uint32_t messages[] = {KIVM_WATCHPHONE_ON,
-                               KIVM_WATCHCALENDAR_OFF,
-                               KIVM_WATCHCALENDAR_ON,
-                               KIVM_LOADCALLSETTINGS,
-                               KIVM_WATCHCELL_OFF,
-                               KIVM_WATCHCELL_ON,
-                               KIVM_RESTARTRADIO,
-                               0x62D,
-                               KIVM_MODECHANGED};
+  const uint32_t messages[] = {
+      KIVM_WATCHPHONE_ON, KIVM_WATCHCALENDAR_OFF, KIVM_WATCHCALENDAR_ON, KIVM_LOADCALLSETTINGS,
+      KIVM_WATCHCELL_OFF, KIVM_WATCHCELL_ON,      KIVM_RESTARTRADIO,     0x62D,
+      KIVM_MODECHANGED};
   for (uint32_t message : messages) {
     EXPECT_EQ(platform::SendMessage(hwnd, message, 0, 3), 0) << message;
   }

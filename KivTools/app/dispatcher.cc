@@ -4,9 +4,10 @@
 
 #include "KivTools/app/background_window.h"
 #include "KivTools/app/scheduled_wake_up.h"
-#include "KivTools/app/switch_state.h"
 #include "KivTools/config/data_files.h"
 #include "KivTools/config/event_log.h"
+#include "KivTools/config/global_config.h"
+#include "KivTools/switching/switching_core.h"
 #include "KivTools/switching/time_switch.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
@@ -52,11 +53,7 @@ CommandLine ParseCommandLine(std::span<const std::u16string> words) {
 
 void SetAutoSwitch(AutoSwitch autoSwitch) {
   const std::u16string_view value = autoSwitch == AutoSwitch::Allowed ? u"1" : u"0";
-  ConfigFile global;
-  global.Open(GlobalConfigPath());
-  global.SetValue(keys::kSwitchCalendar, value);
-  global.SetValue(keys::kSwitchTime, value);
-  global.Save();
+  WriteGlobalValues({{keys::kSwitchCalendar, value}, {keys::kSwitchTime, value}});
 }
 
 void Dispatch(const CommandLine& command) {

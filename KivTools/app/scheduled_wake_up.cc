@@ -1,10 +1,10 @@
 #include "KivTools/app/scheduled_wake_up.h"
 
-#include "KivTools/app/switch_state.h"
-#include "KivTools/app/switching_core.h"
 #include "KivTools/app/wake_device.h"
 #include "KivTools/config/event_log.h"
+#include "KivTools/config/global_config.h"
 #include "KivTools/switching/calendar_switch.h"
+#include "KivTools/switching/switching_core.h"
 #include "KivTools/switching/time_switch.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
@@ -12,17 +12,6 @@
 #include "common/text.h"
 
 namespace kiv {
-
-namespace {
-
-void WriteGlobalValue(std::u16string_view key, std::u16string_view value) {
-  ConfigFile global;
-  global.Open(GlobalConfigPath());
-  global.SetValue(key, value);
-  global.Save();
-}
-
-}  // namespace
 
 void EndLockHold() {
   WriteGlobalValue(keys::kSwitchOption, kHoldFree);

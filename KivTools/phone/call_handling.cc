@@ -9,8 +9,9 @@
 #include <mutex>
 #include <thread>
 
-#include "KivTools/app/switching_core.h"
+#include "KivTools/config/global_config.h"
 #include "KivTools/modes/radio_settings.h"
+#include "KivTools/switching/switching_core.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/text.h"
@@ -119,10 +120,7 @@ void SendSpeakerphoneMessage() {
 }
 
 void WriteOnCall(std::u16string_view value) {
-  ConfigFile global;
-  global.Open(GlobalConfigPath());
-  global.SetValue(keys::kOnCall, value);
-  global.Save();
+  WriteGlobalValue(keys::kOnCall, value);
 }
 
 void AnswerCall(RadioConnection& connection) {

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "KivTools/app/switch_state.h"
+#include "KivTools/config/global_config.h"
 #include "KivTools/modes/apply_test_fixture.h"
 #include "KivTools/modes/device_test_util.h"
 #include "KivTools/phone/call_handling.h"
 #include "KivTools/phone/radio_connection.h"
+#include "KivTools/switching/switching_core.h"
 #include "platform/create_process.h"
 #include "platform/emulated/ril_calls.h"
 #include "platform/emulated/ril_client.h"

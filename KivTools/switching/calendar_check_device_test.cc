@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "KivTools/app/mode_tray_test_util.h"
-#include "KivTools/app/switch_state.h"
 #include "KivTools/config/data_files.h"
+#include "KivTools/config/global_config.h"
 #include "KivTools/switching/calendar_switch.h"
+#include "KivTools/switching/mode_tray_test_util.h"
+#include "KivTools/switching/switching_core.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/text.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "KivTools/app/switch_state.h"
-#include "KivTools/app/switching_core.h"
+#include "KivTools/config/global_config.h"
 #include "KivTools/switching/calendar_rules.h"
+#include "KivTools/switching/switching_core.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/mode_windows.h"
@@ -244,10 +244,7 @@ PassEnd TakeRule(BoundaryKind kind, int ruleMode, int target) {
     destination = hasRecorded ? recorded : ToText(ruleMode);
   }
   if (ReadsAs(ReadGlobalValue(keys::kSwitchOption)) == ReadsAs(kHoldLock)) {
-    ConfigFile global;
-    global.Open(GlobalConfigPath());
-    global.SetValue(keys::kSwitchMode, destination);
-    global.Save();
+    WriteGlobalValue(keys::kSwitchMode, destination);
     return kind == BoundaryKind::End ? PassEnd::GoOn : PassEnd::Done;
   }
   ApplyModeFile(ModeFilePath(destination));

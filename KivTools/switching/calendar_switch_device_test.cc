@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "KivTools/app/switch_state.h"
 #include "KivTools/config/data_files.h"
+#include "KivTools/config/global_config.h"
+#include "KivTools/switching/switching_core.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "platform/emulated/calendar_store.h"

@@ -3,8 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "KivTools/app/switch_state.h"
-#include "KivTools/switching/switch_steps.h"
+#include "KivTools/switching/switching_core.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/text.h"

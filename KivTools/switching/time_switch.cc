@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "KivTools/app/switch_state.h"
 #include "KivTools/config/event_log.h"
+#include "KivTools/config/global_config.h"
 #include "KivTools/switching/calendar_switch.h"
-#include "KivTools/switching/switch_steps.h"
+#include "KivTools/switching/switching_core.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/text.h"

@@ -1,4 +1,4 @@
-#include "KivTools/app/switching_core.h"
+#include "KivTools/switching/switching_core.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "KivTools/app/switch_state.h"
+#include "KivTools/config/global_config.h"
+#include "KivTools/switching/switching_core.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "KivTools/app/mode_tray_test_util.h"
 #include "KivTools/config/data_files.h"
+#include "KivTools/switching/mode_tray_test_util.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "platform/registry.h"

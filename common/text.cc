@@ -77,25 +77,4 @@ int ReadsAs(std::u16string_view text) {
   return static_cast<int>(negative ? -value : value);
 }
 
-std::u16string ToLower(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& c : out) {
-    if (c >= u'A' && c <= u'Z') {
-      c = static_cast<char16_t>(c - u'A' + u'a');
-    } else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
-      c = static_cast<char16_t>(c + 0x20);
-    }
-  }
-  return out;
-}
-
-std::u16string ToText(int value) {
-  std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
-
-std::u16string Ascii(std::string_view text) {
-  return std::u16string(text.begin(), text.end());
-}
-
 }  // namespace kiv

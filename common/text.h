@@ -7,6 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/text.h"
+
 namespace kiv {
 
 // One argument of Format: a text for "%s" or a number for "%d".
@@ -21,12 +23,12 @@ std::u16string Format(std::u16string_view pattern, std::initializer_list<FormatA
 // saturates at INT_MAX / INT_MIN.
 int ReadsAs(std::u16string_view text);
 
-std::u16string ToLower(std::u16string_view text);
+// Folds case as the device matches names.
+inline std::u16string ToLower(std::u16string_view text) {
+  return platform::FoldCase(text);
+}
 
-// "%d" of a number, as UTF-16.
-std::u16string ToText(int value);
-
-// Plain ASCII to UTF-16, for literals built at run time.
-std::u16string Ascii(std::string_view text);
+using platform::Ascii;
+using platform::ToText;
 
 }  // namespace kiv

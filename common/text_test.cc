@@ -52,10 +52,5 @@ TEST(Format, MissingArgumentsLeavePlaceholders) {
   EXPECT_EQ(Format(u"trailing %", {}), u"trailing %");
 }
 
-TEST(ToLower, FoldsAsciiAndLatin1) {
-  EXPECT_EQ(ToLower(u"KivWnd VarIreza \u00C9T\u00C9"), u"kivwnd varireza \u00E9t\u00E9");
-  EXPECT_EQ(ToLower(u"\u00D7"), u"\u00D7");
-}
-
 }  // namespace
 }  // namespace kiv

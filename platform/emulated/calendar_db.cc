@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "common/text.h"
 #include "platform/calendar_db.h"
 #include "platform/codepage.h"
 #include "platform/emulated/calendar_store.h"
@@ -12,6 +11,7 @@
 #include "platform/emulated/message_process.h"
 #include "platform/emulated/service_text.h"
 #include "platform/journal.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -64,7 +64,7 @@ std::optional<DbSession> OpenCalendarDb() {
 }
 
 bool IsKnownDatabase(std::u16string_view name) {
-  return kiv::ToLower(name) == kiv::ToLower(kAppointmentsDatabase);
+  return platform::FoldCase(name) == platform::FoldCase(kAppointmentsDatabase);
 }
 
 std::string JournalLine(std::u16string_view name, uint32_t sortProperty, uint32_t flags,

@@ -36,8 +36,5 @@ std::u16string_view TextParam(LParam lParam);
 // Copies text into a caller's buffer of size characters, terminator
 // included; the count copied.
 LResult CopyToBuffer(std::u16string_view text, WParam size, LParam buffer);
-bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b);
-bool StartsIgnoringCase(std::u16string_view text, std::u16string_view prefix);
-int CompareIgnoringCase(std::u16string_view a, std::u16string_view b);
 
 }  // namespace platform::emulated

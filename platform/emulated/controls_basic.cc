@@ -1,23 +1,19 @@
 // Static texts, buttons and edit fields, and the making of every control.
 #include <algorithm>
 #include <atomic>
-#include <cwctype>
 
 #include "platform/codepage.h"
 #include "platform/controls.h"
 #include "platform/emulated/control_base.h"
 #include "platform/emulated/controls_internal.h"
 #include "platform/emulated/window_table.h"
+#include "platform/text.h"
 
 namespace platform::emulated {
 
 namespace {
 
 std::atomic<uint32_t> g_registeredClasses = ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES;
-
-char16_t Lower(char16_t c) {
-  return c < 0x80 ? static_cast<char16_t>(std::towlower(c)) : c;
-}
 
 class StaticControl : public TextControl {
  public:
@@ -205,26 +201,6 @@ LResult CopyToBuffer(std::u16string_view text, WParam size, LParam buffer) {
   std::copy_n(text.begin(), count, out);
   out[count] = u'\0';
   return static_cast<LResult>(count);
-}
-
-int CompareIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  size_t count = std::min(a.size(), b.size());
-  for (size_t i = 0; i < count; ++i) {
-    char16_t x = Lower(a[i]);
-    char16_t y = Lower(b[i]);
-    if (x != y) {
-      return x < y ? -1 : 1;
-    }
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  return CompareIgnoringCase(a, b) == 0;
-}
-
-bool StartsIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() && EqualIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 LResult TextControl::Handle(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {

@@ -4,7 +4,6 @@
 #include <string>
 #include <thread>
 
-#include "common/text.h"
 #include "platform/codepage.h"
 #include "platform/emulated/device_clock.h"
 #include "platform/emulated/device_db.h"
@@ -13,6 +12,7 @@
 #include "platform/emulated/service_text.h"
 #include "platform/file.h"
 #include "platform/journal.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -57,7 +57,7 @@ std::optional<ProcessInformation> CreateProcess(std::u16string_view applicationN
   std::optional<uint32_t> attributes = GetFileAttributes(applicationName);
   // Only executables start; a document or a shortcut goes through the shell.
   if (!attributes || (*attributes & kFileAttributeDirectory) != 0 ||
-      !kiv::ToLower(applicationName).ends_with(u".exe")) {
+      !platform::FoldCase(applicationName).ends_with(u".exe")) {
     return std::nullopt;
   }
   std::optional<int> hostPid;

@@ -1,11 +1,11 @@
 #include "platform/device_io.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "platform/emulated/service_text.h"
 #include "platform/journal.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -19,10 +19,7 @@ constexpr uint32_t kWaveMessageCode = 0x1D000C;
 constexpr size_t kWaveMessageSize = 20;
 
 bool IsWaveDevice(std::u16string_view name) {
-  std::u16string lower(name);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; });
-  return lower == u"wav1:";
+  return EqualIgnoringCase(name, u"wav1:");
 }
 
 }  // namespace

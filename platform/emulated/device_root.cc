@@ -5,8 +5,8 @@
 #include <system_error>
 #include <vector>
 
-#include "common/text.h"
 #include "platform/codepage.h"
+#include "platform/text.h"
 
 namespace platform::emulated {
 
@@ -53,11 +53,11 @@ std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& dir,
   if (std::filesystem::exists(std::filesystem::symlink_status(exact, error))) {
     return exact;
   }
-  std::u16string wanted = kiv::ToLower(name);
+  std::u16string wanted = platform::FoldCase(name);
   for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end;
        it.increment(error)) {
     std::string entry = it->path().filename().string();
-    if (kiv::ToLower(MultiByteToWide(entry)) == wanted) {
+    if (platform::FoldCase(MultiByteToWide(entry)) == wanted) {
       return it->path();
     }
   }

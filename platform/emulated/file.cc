@@ -12,9 +12,9 @@
 #include <system_error>
 #include <utility>
 
-#include "common/text.h"
 #include "platform/codepage.h"
 #include "platform/emulated/device_root.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -262,7 +262,7 @@ std::vector<FindData> FindFiles(std::u16string_view pattern) {
   size_t slash = pattern.rfind(u'\\');
   std::u16string_view folder = slash == std::u16string_view::npos ? u"" : pattern.substr(0, slash);
   std::u16string mask =
-      kiv::ToLower(pattern.substr(slash == std::u16string_view::npos ? 0 : slash + 1));
+      platform::FoldCase(pattern.substr(slash == std::u16string_view::npos ? 0 : slash + 1));
   if (mask == u"*.*") {
     mask.resize(1);  // "*.*" also matches names without a dot
   }
@@ -274,7 +274,8 @@ std::vector<FindData> FindFiles(std::u16string_view pattern) {
   }
   for (fs::directory_iterator it(*host, error), end; !error && it != end; it.increment(error)) {
     std::u16string name = MultiByteToWide(it->path().filename().string());
-    if (name.find(u".kivtmp") != std::u16string::npos || !MatchesMask(kiv::ToLower(name), mask)) {
+    if (name.find(u".kivtmp") != std::u16string::npos ||
+        !MatchesMask(platform::FoldCase(name), mask)) {
       continue;
     }
     FindData data{name, kFileAttributeNormal, 0};

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/text.h"
 #include "platform/emulated/calendar_store.h"
 #include "platform/emulated/device_db.h"
 #include "platform/emulated/poom_restriction.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -122,9 +122,9 @@ std::optional<SystemTime> OleDateToSystemTime(OleDate date) {
 }
 
 std::u16string FormatShortDate(const SystemTime& time) {
-  std::u16string year = kiv::ToText(time.year);
+  std::u16string year = platform::ToText(time.year);
   year.insert(0, year.size() < 4 ? 4 - year.size() : 0, u'0');
-  return kiv::Format(u"%d/%d/%s", {time.month, time.day, year});
+  return platform::ToText(time.month) + u'/' + platform::ToText(time.day) + u'/' + year;
 }
 
 std::optional<PoomAppointment> PoomItem::QueryAppointment() const {
@@ -170,7 +170,7 @@ std::optional<PoomItems> PoomItems::Restrict(std::u16string_view restriction) {
 }
 
 bool PoomItems::Sort(std::u16string_view property, SortOrder order) {
-  const std::u16string key = kiv::ToLower(property);
+  const std::u16string key = platform::FoldCase(property);
   if (key != u"[start]" && key != u"[end]") {
     return false;
   }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "common/text.h"
+#include "platform/text.h"
 
 namespace platform::emulated {
 
@@ -23,7 +23,7 @@ bool Take(std::u16string_view& text, std::u16string_view word) {
 }
 
 bool TakeWordIgnoringCase(std::u16string_view& text, std::u16string_view word) {
-  if (text.size() < word.size() || kiv::ToLower(text.substr(0, word.size())) != word) {
+  if (text.size() < word.size() || platform::FoldCase(text.substr(0, word.size())) != word) {
     return false;
   }
   text.remove_prefix(word.size());

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "common/text.h"
 #include "platform/codepage.h"
 #include "platform/emulated/device_db.h"
 #include "platform/emulated/registry_text.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -34,7 +34,7 @@ std::vector<std::u16string> SplitKeyPath(std::u16string_view path) {
 }
 
 std::string FoldedName(std::u16string_view name) {
-  return WideToMultiByte(kiv::ToLower(name));
+  return WideToMultiByte(platform::FoldCase(name));
 }
 
 std::optional<int64_t> FindChild(const DbSession& db, int64_t parent, std::u16string_view name) {
@@ -60,7 +60,8 @@ std::optional<int64_t> FindOrCreateChild(const DbSession& db, int64_t parent,
 }
 
 void JournalCall(std::string_view call, Hive hive, std::u16string_view rest) {
-  std::u16string line = kiv::Ascii(call) + u' ' + kiv::Ascii(emulated::HiveName(hive)) + u' ';
+  std::u16string line =
+      platform::Ascii(call) + u' ' + platform::Ascii(emulated::HiveName(hive)) + u' ';
   Journal("registry", line + std::u16string(rest));
 }
 
@@ -191,8 +192,9 @@ bool RegKey::Set(std::u16string_view name, RegType type, std::span<const uint8_t
   if (stored) {
     std::u16string data16 = emulated::ValueText(RegValue{type, {data.begin(), data.end()}});
     JournalCall("RegSetValue", m_hive,
-                m_path + u' ' + JournalName(name) + u' ' + kiv::Ascii(emulated::TypeName(type)) +
-                    u' ' + std::u16string(JournalValue(data16, secret)));
+                m_path + u' ' + JournalName(name) + u' ' +
+                    platform::Ascii(emulated::TypeName(type)) + u' ' +
+                    std::u16string(JournalValue(data16, secret)));
   }
   return stored;
 }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/text.h"
+#include "platform/text.h"
 
 namespace platform::emulated {
 
@@ -64,12 +64,12 @@ std::u16string ValueText(const RegValue& value) {
   if (value.type == RegType::Dword && value.data.size() == 4) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", DwordOf(value.data));
-    return kiv::Ascii(text);
+    return platform::Ascii(text);
   }
   if (value.type == RegType::Sz) {
     return StringOf(value.data);
   }
-  return kiv::Ascii(HexBytes(value.data));
+  return platform::Ascii(HexBytes(value.data));
 }
 
 uint32_t DwordOf(std::span<const uint8_t> bytes) {

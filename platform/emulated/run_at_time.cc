@@ -1,6 +1,5 @@
 #include "platform/run_at_time.h"
 
-#include "common/text.h"
 #include "platform/codepage.h"
 #include "platform/emulated/daemon_poke.h"
 #include "platform/emulated/device_clock.h"
@@ -8,6 +7,7 @@
 #include "platform/emulated/run_at_time.h"
 #include "platform/emulated/service_text.h"
 #include "platform/journal.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -45,7 +45,7 @@ bool StoreRequest(std::u16string_view appName, const std::optional<SystemTime>& 
   if (!db) {
     return false;
   }
-  std::string key = WideToMultiByte(kiv::ToLower(appName));
+  std::string key = WideToMultiByte(platform::FoldCase(appName));
   if (!time) {
     return db->Prepare("DELETE FROM run_at_time WHERE lpath = ?").Bind(1, key).Run();
   }
@@ -123,7 +123,7 @@ TakeResult TakeRunAtTime(const RunAtTimeRequest& request) {
     return TakeResult::Failed;
   }
   bool done = db->Prepare("DELETE FROM run_at_time WHERE lpath = ? AND time = ?")
-                  .Bind(1, WideToMultiByte(kiv::ToLower(request.path)))
+                  .Bind(1, WideToMultiByte(platform::FoldCase(request.path)))
                   .Bind(2, static_cast<int64_t>(request.time))
                   .Run();
   if (!done) {

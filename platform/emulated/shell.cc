@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "common/text.h"
 #include "platform/codepage.h"
 #include "platform/create_process.h"
 #include "platform/emulated/device_db.h"
 #include "platform/emulated/service_text.h"
 #include "platform/file.h"
 #include "platform/journal.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -57,7 +57,7 @@ std::optional<LinkTarget> ReadLink(std::u16string_view path) {
 
 bool EndsWith(std::u16string_view text, std::u16string_view suffix) {
   return text.size() >= suffix.size() &&
-         kiv::ToLower(text.substr(text.size() - suffix.size())) == suffix;
+         platform::FoldCase(text.substr(text.size() - suffix.size())) == suffix;
 }
 
 }  // namespace

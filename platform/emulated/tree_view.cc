@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "platform/emulated/control_base.h"
 #include "platform/emulated/controls_internal.h"
+#include "platform/text.h"
 
 namespace platform::emulated {
 

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The layering check on a copy of the source tree: clean as it is, and
+# failing, with the offending include named, on each kind of planted
+# violation.
+#   check_layering_test.sh SOURCE_ROOT
+set -euo pipefail
+source_root=$(cd "$1" && pwd)
+check=$source_root/scripts/check-layering.sh
+work=$(mktemp -d "${TMPDIR:-/tmp}/kivlayering.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+  echo "FAILED: $1" >&2
+  failures=$((failures + 1))
+}
+
+fresh_copy() {
+  rm -rf "$work/tree"
+  mkdir "$work/tree"
+  for folder in common platform KivTools KivWakeUp KivToolsShortCut; do
+    cp -r "$source_root/$folder" "$work/tree/"
+  done
+}
+
+# expect_violation NAME WANTED_TEXT FILE INCLUDE [FILE INCLUDE...]
+expect_violation() {
+  local name=$1 wanted=$2
+  shift 2
+  fresh_copy
+  while [ $# -gt 0 ]; do
+    mkdir -p "$(dirname "$work/tree/$1")"
+    printf '#include "%s"\n' "$2" >>"$work/tree/$1"
+    shift 2
+  done
+  if out=$("$check" "$work/tree" 2>&1); then
+    fail "$name: the check passed"
+  elif ! grep -qF -- "$wanted" <<<"$out"; then
+    fail "$name: the report does not name '$wanted': $out"
+  fi
+}
+
+fresh_copy
+out=$("$check" "$work/tree" 2>&1) || fail "the tree as it is: $out"
+
+expect_violation "program code includes an emulated header" \
+  "KivTools/modes/planted.cc:1 includes platform/emulated/device_db.h" \
+  KivTools/modes/planted.cc platform/emulated/device_db.h
+expect_violation "a program test includes an emulated header" \
+  "KivWakeUp/planted_test.cc:1 includes platform/emulated/device_clock.h" \
+  KivWakeUp/planted_test.cc platform/emulated/device_clock.h
+expect_violation "program code includes the emulator" \
+  "common/planted.h:1 includes emulator/preview.h" \
+  common/planted.h emulator/preview.h
+expect_violation "the platform includes program code" \
+  "platform/emulated/planted.cc:1 includes common/text.h" \
+  platform/emulated/planted.cc common/text.h
+expect_violation "a platform header includes program code" \
+  "platform/planted.h:1 includes KivTools/config/global_config.h" \
+  platform/planted.h KivTools/config/global_config.h
+expect_violation "two KivTools folders include each other" "cycle" \
+  KivTools/config/planted.cc KivTools/phone/planted.h \
+  KivTools/phone/planted.cc KivTools/config/planted.h
+expect_violation "three KivTools folders include each other around" "cycle" \
+  KivTools/config/planted.cc KivTools/modes/planted.h \
+  KivTools/modes/planted.cc KivTools/resources/planted.h \
+  KivTools/resources/planted.cc KivTools/config/planted.h
+
+if [ $failures -ne 0 ]; then
+  exit 1
+fi
+echo "layering check: every planted violation caught"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <map>
 
 #include "platform/emulated/input.h"
@@ -81,6 +82,9 @@ class ControlsTest : public ::testing::Test {
       case WM_CLOSE:
         EndDialog(hwnd, 7);
         return 0;
+      case kHoldMessage:
+        m_release.wait();
+        return 0;
       default:
         return 0;
     }
@@ -111,6 +115,13 @@ class ControlsTest : public ::testing::Test {
     return answer;
   }
 
+  // Keeps the dialog's thread in its procedure until released, so that
+  // input posted meanwhile queues up behind this message.
+  void Hold(Hwnd dialog, std::shared_future<void> release) {
+    m_release = std::move(release);
+    ASSERT_TRUE(PostMessage(dialog, kHoldMessage, 0, 0));
+  }
+
   std::vector<int32_t> Codes() const {
     std::vector<int32_t> codes;
     for (const Heard& heard : m_heard) {
@@ -127,6 +138,8 @@ class ControlsTest : public ::testing::Test {
   std::optional<std::u16string> m_editedText;
   bool m_acceptLabel = true;
   std::map<std::string, Hwnd> m_controls;
+  static constexpr uint32_t kHoldMessage = 0x8001;
+  std::shared_future<void> m_release;
 };
 
 // Given each kind of button, a tap should change its check as its kind says
@@ -509,8 +522,11 @@ TEST_F(ControlsTest, TapsQueuedBehindTheClosingTapAreDropped) {
   };
   Rect rect = GetScreenRect(button);
   Point middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  std::promise<void> release;
+  Hold(driver->Window(), release.get_future().share());
   ASSERT_TRUE(emulated::InjectTap(middle));
   ASSERT_TRUE(emulated::InjectTap(middle));
+  release.set_value();
   EXPECT_EQ(driver->Result(), 5);
   EXPECT_EQ(presses, 1);
   EXPECT_FALSE(IsWindow(button));

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "common/messages.h"
-#include "platform/emulated/device_clock.h"
-#include "platform/emulated/run_at_time.h"
 #include "platform/window.h"
 #include "tests/support/test_device.h"
 
@@ -25,7 +23,7 @@ std::string Shown(const std::optional<SystemTime>& time) {
   if (!time) {
     return "none";
   }
-  return platform::emulated::FormatDeviceTime(platform::SystemTimeToFileTime(*time));
+  return kiv::test::TestDevice::TimeText(platform::SystemTimeToFileTime(*time));
 }
 
 // Given a stored interval, we should schedule the next run that far ahead,
@@ -103,7 +101,7 @@ class BackgroundWindow {
 
 class WakeUpProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(platform::emulated::SetClockFrozen(kNow)); }
+  void SetUp() override { ASSERT_TRUE(kiv::test::TestDevice::FreezeClock(kNow)); }
 
   void StoreInterval(const std::string& value) {
     std::ofstream file(m_device.HostPath(u"\\Program Files\\Kivanta\\KivLocID.txt"),
@@ -140,14 +138,13 @@ TEST_F(WakeUpProgramTest, SchedulesItselfAndRestartsTheRadio) {
 // next run ten minutes ahead, replacing the one pending, and send nothing.
 TEST_F(WakeUpProgramTest, WithoutWindowOrFileStillSchedulesTenMinutesAhead) {
   ASSERT_EQ(m_device.Run("KivWakeUp"), 0);
-  ASSERT_TRUE(platform::emulated::SetClockFrozen({2026, 12, 3, 16, 11, 0, 0, 0}));
+  ASSERT_TRUE(kiv::test::TestDevice::FreezeClock({2026, 12, 3, 16, 11, 0, 0, 0}));
   ASSERT_EQ(m_device.Run("KivWakeUp"), 0);
 
-  std::vector<platform::emulated::RunAtTimeRequest> pending =
-      platform::emulated::PendingRunAtTime();
+  std::vector<kiv::test::WakeUp> pending = kiv::test::TestDevice::PendingWakeUps();
   ASSERT_EQ(pending.size(), 1u);
   EXPECT_EQ(pending[0].path, u"\\Program Files\\Kivanta\\KivWakeUp.exe");
-  EXPECT_EQ(platform::emulated::FormatDeviceTime(pending[0].time), "2026-12-16 11:10:00");
+  EXPECT_EQ(kiv::test::TestDevice::TimeText(pending[0].time), "2026-12-16 11:10:00");
   for (const std::string& line : m_device.JournalLines()) {
     EXPECT_EQ(line.find("SendMessage"), std::string::npos) << line;
   }

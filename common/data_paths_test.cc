@@ -1,11 +1,10 @@
 #include "common/data_paths.h"
+#include "tests/support/test_device.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
-
-#include "platform/emulated/device_root.h"
 
 namespace kiv {
 namespace {
@@ -40,13 +39,13 @@ TEST(DataPaths, GivenAModulePathWeShouldPutEveryFileUnderItsFolderOrTheRoot) {
       {u"KivTools.exe", u""},
   };
   for (const auto& m : modules) {
-    platform::emulated::SetProcessIdentity(std::u16string(m.module), u"");
+    test::TestDevice::SetProcessModule(m.module);
     for (const PathCase& c : kCases) {
       SCOPED_TRACE(c.file);
       EXPECT_EQ(c.path(), std::u16string(m.folder) + std::u16string(c.relative));
     }
   }
-  platform::emulated::SetProcessIdentity(u"", u"");
+  test::TestDevice::SetProcessModule(u"");
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 
 #include "KivTools/app/background_window.h"
 #include "KivTools/config/data_files.h"
+#include "KivTools/config/global_test_util.h"
 #include "KivTools/phone/radio_connection.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/messages.h"
-#include "platform/emulated/calendar_store.h"
 #include "platform/peek_message.h"
 #include "tests/support/test_device.h"
 
@@ -26,9 +26,7 @@ void SetValueIn(const std::u16string& path, std::u16string_view key, std::u16str
   file.Save();
 }
 
-void SetGlobal(std::u16string_view key, std::u16string_view value) {
-  SetValueIn(GlobalConfigPath(), key, value);
-}
+using test::SetGlobal;
 
 // The background window hosted by the test's own thread, so that its
 // messages are handled by direct calls and calendar changes can be pumped.
@@ -55,7 +53,7 @@ class BackgroundWindowOnDevice : public ::testing::Test {
   }
 
   void ChangeCalendar() {
-    ASSERT_TRUE(platform::emulated::AddAppointment({u"Meeting", 0, 0, false, 2, u"Work"}));
+    ASSERT_TRUE(test::TestDevice::AddAppointment({u"Meeting", 0, 0, false, 2, u"Work"}));
     Pump();
   }
 
@@ -82,7 +80,7 @@ TEST_F(BackgroundWindowOnDevice, CalendarChangesFollowTheCalendarFlag) {
   EXPECT_EQ(m_device.JournalLines(m_since),
             std::vector<std::string>{
                 "CeOpenDatabaseEx \"Appointments Database\" 0 0x1 20 \"KivWnd\" 0x1 0 10"});
-  EXPECT_EQ(platform::emulated::CountCalendarRequests(), 1);
+  EXPECT_EQ(test::TestDevice::CalendarRequests(), 1);
 
   ChangeCalendar();
   EXPECT_EQ(m_calendarChanges, 1);
@@ -99,7 +97,7 @@ TEST_F(BackgroundWindowOnDevice, CalendarChangesFollowTheCalendarFlag) {
 TEST_F(BackgroundWindowOnDevice, WithoutCalendarWatchingChangesAreNotHeard) {
   ASSERT_TRUE(m_window.Create());
   m_window.StartWatchers();
-  EXPECT_EQ(platform::emulated::CountCalendarRequests(), 0);
+  EXPECT_EQ(test::TestDevice::CalendarRequests(), 0);
   ChangeCalendar();
   Send(KIVM_WATCHCALENDAR_ON);
   ChangeCalendar();
@@ -114,9 +112,9 @@ TEST_F(BackgroundWindowOnDevice, TheRequestEndsWithTheWindow) {
     BackgroundWindow window([] {});
     ASSERT_TRUE(window.Create());
     window.StartWatchers();
-    EXPECT_EQ(platform::emulated::CountCalendarRequests(), 1);
+    EXPECT_EQ(test::TestDevice::CalendarRequests(), 1);
   }
-  EXPECT_EQ(platform::emulated::CountCalendarRequests(), 0);
+  EXPECT_EQ(test::TestDevice::CalendarRequests(), 0);
 }
 
 // Given another "KivWnd" already on the device, the window should not be

@@ -3,20 +3,19 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "KivTools/app/background_window.h"
 #include "KivTools/config/data_files.h"
+#include "KivTools/config/global_test_util.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/messages.h"
 #include "common/mode_windows.h"
-#include "platform/emulated/launcher.h"
 #include "tests/multiprocess/peer_messages.h"
 #include "tests/multiprocess/peer_process.h"
+#include "tests/support/running_daemon.h"
 #include "tests/support/test_device.h"
 
 namespace kiv {
@@ -24,12 +23,7 @@ namespace {
 
 using platform::Hwnd;
 
-void SetGlobal(std::u16string_view key, std::u16string_view value) {
-  ConfigFile global;
-  global.Open(GlobalConfigPath());
-  global.SetValue(key, value);
-  global.Save();
-}
+using test::SetGlobal;
 
 int CountWindowsTitled(std::u16string_view title) {
   std::vector<Hwnd> windows = platform::EnumTopLevelWindows();
@@ -43,7 +37,7 @@ int CountWindowsTitled(std::u16string_view title) {
 class KivToolsProcess {
  public:
   KivToolsProcess() {
-    m_pid = platform::emulated::LaunchProgram(u"\\Program Files\\Kivanta\\KivTools.exe", u"").pid;
+    m_pid = test::TestDevice::Start(u"\\Program Files\\Kivanta\\KivTools.exe", u"").pid;
   }
   KivToolsProcess(const KivToolsProcess&) = delete;
   KivToolsProcess& operator=(const KivToolsProcess&) = delete;
@@ -57,12 +51,11 @@ class KivToolsProcess {
   // The background window once it shows up; None when the process ends
   // first (or, if it is broken, after a generous while).
   Hwnd WaitForWindow() {
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     Hwnd hwnd = Hwnd::None;
-    while ((hwnd = FindWindowByTitle(kBackgroundWindowTitle)) == Hwnd::None &&
-           std::chrono::steady_clock::now() < giveUp && Running()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    test::Eventually([&] {
+      hwnd = FindWindowByTitle(kBackgroundWindowTitle);
+      return hwnd != Hwnd::None || !Running();
+    });
     return hwnd;
   }
   bool Running() const {
@@ -74,7 +67,7 @@ class KivToolsProcess {
   int Wait() {
     int pid = m_pid;
     m_pid = -1;
-    return platform::emulated::WaitProgram(pid);
+    return test::TestDevice::WaitProgram(pid);
   }
 
  private:
@@ -93,10 +86,7 @@ class BackgroundProcess : public ::testing::Test {
 
   // Gives up after a generous while; the assertions that follow then tell.
   void WaitForJournal(std::string_view prefix) const {
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!Journaled(prefix) && std::chrono::steady_clock::now() < giveUp) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    test::Eventually([&] { return Journaled(prefix); });
   }
 
   test::TestDevice m_device;

@@ -7,8 +7,6 @@
 #include "KivTools/app/background_window.h"
 #include "KivTools/switching/switching_test_util.h"
 #include "common/messages.h"
-#include "platform/emulated/calendar_store.h"
-#include "platform/emulated/run_at_time.h"
 #include "platform/peek_message.h"
 #include "tests/support/test_device.h"
 
@@ -18,12 +16,7 @@ namespace {
 constexpr platform::FileTime kHour = 36'000'000'000;
 
 std::string PendingWakeUp() {
-  for (const auto& request : platform::emulated::PendingRunAtTime()) {
-    if (request.path == u"\\Program Files\\Kivanta\\KivTools.exe") {
-      return platform::emulated::FormatDeviceTime(request.time);
-    }
-  }
-  return "none";
+  return test::TestDevice::WakeUpTime(u"\\Program Files\\Kivanta\\KivTools.exe");
 }
 
 class CalendarChangeTest : public ::testing::Test {
@@ -37,10 +30,10 @@ class CalendarChangeTest : public ::testing::Test {
   }
 
   void AddAppointmentIn(int hours) {
-    platform::emulated::Appointment appointment;
-    appointment.start = platform::emulated::DeviceNow() + hours * kHour;
+    test::Appointment appointment;
+    appointment.start = test::TestDevice::Now() + hours * kHour;
     appointment.end = appointment.start + kHour;
-    ASSERT_TRUE(platform::emulated::AddAppointment(appointment));
+    ASSERT_TRUE(test::TestDevice::AddAppointment(appointment));
     platform::Msg msg;
     while (platform::PeekMessage(msg, platform::Hwnd::None, 0, 0, platform::PeekRemove::Yes)) {
       platform::DispatchMessage(msg);

@@ -8,19 +8,17 @@
 #include <vector>
 
 #include "KivTools/app/dispatcher.h"
+#include "KivTools/config/global_test_util.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
+#include "platform/codepage.h"
 #include "platform/window.h"
 #include "tests/support/test_device.h"
 
 namespace kiv {
 namespace {
 
-const std::string kGlobalBytes =
-    "<Kivanta>\r\n\t<DefaultMode : 3>\r\n\t<WatchCalendar : 1>\r\n\t<WatchPhone : 1>\r\n"
-    "\t<WatchCellID : 0>\r\n\t<SwitchCalendar : 1>\r\n\t<SwitchCellID : 0>\r\n"
-    "\t<SwitchTime : 1>\r\n\t<SwitchOption : 1>\r\n\t<SwitchMode : -1>\r\n"
-    "\t<VarIrezaDPad : 1>\r\n<\\Kivanta>";
+const std::string kGlobalBytes = platform::ToDiskText(test::kDefaultGlobalText);
 
 std::string Replaced(std::string text, std::string_view from, std::string_view to) {
   text.replace(text.find(from), from.size(), to);

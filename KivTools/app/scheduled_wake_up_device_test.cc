@@ -9,8 +9,7 @@
 #include "KivTools/app/dispatcher.h"
 #include "KivTools/modes/apply_test_fixture.h"
 #include "KivTools/switching/switching_test_util.h"
-#include "platform/emulated/calendar_store.h"
-#include "platform/emulated/run_at_time.h"
+#include "tests/support/test_device.h"
 
 namespace kiv {
 namespace {
@@ -22,12 +21,7 @@ using test::SetModeValue;
 const std::u16string kProgram = u"\\Program Files\\Kivanta\\KivTools.exe";
 
 std::string PendingWakeUp() {
-  for (const auto& request : platform::emulated::PendingRunAtTime()) {
-    if (request.path == kProgram) {
-      return platform::emulated::FormatDeviceTime(request.time);
-    }
-  }
-  return "none";
+  return test::TestDevice::WakeUpTime(kProgram);
 }
 
 class ScheduledWakeUpTest : public test::ApplyFixture {
@@ -97,7 +91,7 @@ TEST_F(ScheduledWakeUpTest, GivenAnEntryDueAfterTheLockEndsWeShouldEndInTheEntry
 
 TEST_F(ScheduledWakeUpTest, GivenABrokenCalendarStoreWeShouldStillSwitchByTimeAndReschedule) {
   SetModeValue(5, u"Switch Time", u"4:07:04/4:18:00/");
-  ASSERT_TRUE(test::BreakCalendarStore());
+  ASSERT_TRUE(test::TestDevice::BreakCalendarStore());
   Run(u"AppRunAtTime");
   EXPECT_EQ(Global(u"DefaultMode"), u"5");
   EXPECT_EQ(PendingWakeUp(), "2026-03-05 18:00:05");

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/emulated/device_db.h"
 #include "platform/window.h"
 #include "tests/support/test_device.h"
 
@@ -15,7 +14,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using platform::VideoPowerState;
-using platform::emulated::ReadMeta;
 
 const std::string kAskEscape = "ExtEscape QUERYESCSUPPORT 0x1803";
 const std::string kForceOn = "SetSystemPowerState NULL 0x10000 0x1000";
@@ -38,8 +36,8 @@ TEST_F(WakeDeviceTest, GivenALitDisplayWeShouldForceTheSystemOnAndResetTheIdleTi
   SetDisplay(VideoPowerState::On);
   m_timer = WakeDevice();
   EXPECT_EQ(m_device.NewJournalLines(), (Lines{kAskEscape, kForceOn, kSilentKey, kSilentKey}));
-  EXPECT_EQ(ReadMeta("state.display.power"), "1");
-  EXPECT_EQ(ReadMeta("state.power.system"), "65536");
+  EXPECT_EQ(test::TestDevice::State("state.display.power"), "1");
+  EXPECT_EQ(test::TestDevice::State("state.power.system"), "65536");
 }
 
 TEST_F(WakeDeviceTest, GivenADarkDisplayWeShouldKeepItDarkWhileTheSystemRuns) {
@@ -47,15 +45,15 @@ TEST_F(WakeDeviceTest, GivenADarkDisplayWeShouldKeepItDarkWhileTheSystemRuns) {
   m_timer = WakeDevice();
   EXPECT_EQ(m_device.NewJournalLines(),
             (Lines{kAskEscape, kForceOn, kKeepDark, kSilentKey, kSilentKey}));
-  EXPECT_EQ(ReadMeta("state.display.power"), "4");
+  EXPECT_EQ(test::TestDevice::State("state.display.power"), "4");
 }
 
 TEST_F(WakeDeviceTest, GivenADisplayDriverWithoutThePowerEscapeWeShouldOnlySendTheKeys) {
   SetDisplay(VideoPowerState::Off);
-  platform::emulated::WriteMeta("device.display.power_escape", "0");
+  test::TestDevice::SetState("device.display.power_escape", "0");
   m_timer = WakeDevice();
   EXPECT_EQ(m_device.NewJournalLines(), (Lines{kAskEscape, kSilentKey, kSilentKey}));
-  EXPECT_EQ(ReadMeta("state.power.system"), std::nullopt);
+  EXPECT_EQ(test::TestDevice::State("state.power.system"), std::nullopt);
 }
 
 TEST_F(WakeDeviceTest, GivenAMessageLoopWeShouldKeepSendingTheKeyEveryTick) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "KivTools/config/device_events_test_util.h"
+#include "KivTools/config/global_test_util.h"
 #include "common/data_paths.h"
 #include "common/text.h"
 #include "platform/codepage.h"
@@ -19,11 +20,7 @@
 namespace kiv {
 namespace {
 
-const std::string kGlobalBytes =
-    "<Kivanta>\r\n\t<DefaultMode : 3>\r\n\t<WatchCalendar : 1>\r\n\t<WatchPhone : 1>\r\n"
-    "\t<WatchCellID : 0>\r\n\t<SwitchCalendar : 1>\r\n\t<SwitchCellID : 0>\r\n"
-    "\t<SwitchTime : 1>\r\n\t<SwitchOption : 1>\r\n\t<SwitchMode : -1>\r\n"
-    "\t<VarIrezaDPad : 1>\r\n<\\Kivanta>";
+const std::string kGlobalBytes = platform::ToDiskText(test::kDefaultGlobalText);
 
 const std::u16string kMode1Entries =
     u"<Mode>\n\t<System Volume : 1>\n\t<Phone Volume : 1>\n\t<Speaker Volume : 1>\n"
@@ -110,7 +107,6 @@ TEST_F(DataFilesOnDevice, GivenAFirstStartWeShouldWriteModeOneWithTheDeviceEvent
   };
   ASSERT_TRUE(has([](const auto& e) { return e.subKey == u"Phone" && e.name.size() > 5; }));
   ASSERT_TRUE(has([](const auto& e) { return !e.name.empty() && e.name.size() <= 5; }));
-  ASSERT_GE(test::ExpectedDeviceBlocks().size(), 1u);
 
   CreateDataFiles();
   EXPECT_EQ(Read(m_folder + u"\\KivModes\\KivMode1.txt"),

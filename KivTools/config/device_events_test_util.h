@@ -1,8 +1,9 @@
-// The notification events of the test device, read straight from its
-// registry: the oracle for the blocks a mode file should get.
+// The notification events of the test device: as its registry holds them,
+// and the blocks a new mode file should get for them.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/registry.h"
@@ -28,15 +29,30 @@ inline std::vector<DeviceEvent> ReadDeviceEvents() {
   return events;
 }
 
-// The blocks a new mode file gets, newest event first.
+// The events of the standard profile a new mode file gets a block for,
+// newest first: all but "Phone" and the short-named "Beam".
+inline constexpr struct {
+  std::u16string_view name;
+  std::u16string_view wave;
+} kStandardEventBlocks[] = {
+    {u"ActiveSync: End sync", u"\\Windows\\Infend.wav"},
+    {u"ActiveSync: Begin sync", u"\\Windows\\Startup.wav"},
+    {u"Main battery low", u"\\Windows\\Critical.wav"},
+    {u"Phone: Missed call", u""},
+    {u"Phone: Voice mail", u"\\Windows\\Voicbeep.wav"},
+    {u"Messaging: New text message", u"\\Windows\\Notify.wav"},
+    {u"Messaging: New e-mail message", u"\\Windows\\Notify.wav"},
+    {u"Alarms", u"\\Windows\\Alarm2.wav"},
+    {u"Reminders", u"\\Windows\\Alarm1.wav"},
+};
+
+// Their blocks as a new mode file of the standard device holds them.
 inline std::u16string ExpectedDeviceBlocks() {
   std::u16string blocks;
-  for (const DeviceEvent& event : ReadDeviceEvents()) {
-    if (event.subKey != u"Phone" && event.name.size() > 5) {
-      blocks.insert(0, u"\t<Notification : " + event.name +
-                           u">\n\t\t<Options : 1073741832>\n\t\t<Duration : 10>\n\t\t<Wave : " +
-                           event.wave + u">\n");
-    }
+  for (const auto& event : kStandardEventBlocks) {
+    blocks += u"\t<Notification : " + std::u16string(event.name) +
+              u">\n\t\t<Options : 1073741832>\n\t\t<Duration : 10>\n\t\t<Wave : " +
+              std::u16string(event.wave) + u">\n";
   }
   return blocks;
 }

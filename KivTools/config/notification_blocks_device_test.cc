@@ -10,13 +10,7 @@
 namespace kiv {
 namespace {
 
-int CountedEvents() {
-  int count = 0;
-  for (const test::DeviceEvent& event : test::ReadDeviceEvents()) {
-    count += event.subKey != u"Phone" && event.name.size() > 5;
-  }
-  return count;
-}
+constexpr int kCountedEvents = std::size(test::kStandardEventBlocks);
 
 class DeviceNotifications : public ::testing::Test {
  protected:
@@ -31,7 +25,7 @@ class DeviceNotifications : public ::testing::Test {
 TEST_F(DeviceNotifications, GivenAModeWithoutBlocksWeShouldAddOneDefaultBlockPerLongNamedEvent) {
   ConfigFile mode = Mode(u"<Mode>\n\t<A : 1>\n<\\Mode>");
   const int added = AddDeviceNotifications(mode);
-  EXPECT_EQ(added, CountedEvents());
+  EXPECT_EQ(added, kCountedEvents);
   EXPECT_EQ(mode.CountNotifications(), added);
   EXPECT_EQ(mode.Text(), u"<Mode>\n\t<A : 1>\n" + test::ExpectedDeviceBlocks() + u"<\\Mode>");
 }
@@ -43,7 +37,7 @@ TEST_F(DeviceNotifications, GivenBlocksAlreadyThereWeShouldKeepThemAndAddOnlyNew
   SetNotificationValues(mode, {first.name, 5, 7, u"\\My Documents\\own.wav"});
   const std::u16string edited = mode.CopyText();
 
-  EXPECT_EQ(AddDeviceNotifications(mode), CountedEvents());
+  EXPECT_EQ(AddDeviceNotifications(mode), kCountedEvents);
   EXPECT_EQ(mode.Text(), edited);
 
   auto key = platform::RegKey::Create(platform::Hive::CurrentUser,
@@ -90,7 +84,7 @@ TEST_F(DeviceNotifications, GivenNewEventsWeShouldSkipNamesOfFiveCharactersOrFew
 
 TEST_F(DeviceNotifications, GivenATextWithoutAnchorsWeShouldCountEventsButInsertNothing) {
   ConfigFile mode = Mode(u"<Kivanta>\n<\\Kivanta>");
-  EXPECT_EQ(AddDeviceNotifications(mode), CountedEvents());
+  EXPECT_EQ(AddDeviceNotifications(mode), kCountedEvents);
   EXPECT_EQ(mode.Text(), u"<Kivanta>\n<\\Kivanta>");
 }
 

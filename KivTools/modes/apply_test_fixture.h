@@ -16,7 +16,6 @@
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "platform/clock.h"
-#include "platform/emulated/device_clock.h"
 #include "platform/file.h"
 #include "platform/window.h"
 #include "tests/support/test_device.h"
@@ -47,7 +46,7 @@ class ApplyFixture : public ::testing::Test {
   }
 
   static void FreezeClock(platform::FileTime time) {
-    platform::emulated::SetClockFrozen(platform::FileTimeToSystemTime(time));
+    test::TestDevice::FreezeClock(platform::FileTimeToSystemTime(time));
   }
 
   // Mode 3's default text with some values changed (or added) and some keys

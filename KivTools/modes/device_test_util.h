@@ -1,32 +1,25 @@
 // Helpers for the tests of the mode setters on an emulated device.
 #pragma once
 
-#include <algorithm>
-#include <cctype>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/emulated/device_db.h"
-#include "platform/emulated/service_text.h"
 #include "platform/registry.h"
+#include "tests/support/test_device.h"
 
 namespace kiv::test {
 
 // Takes a key out of the registry (the platform offers programs no way to),
 // as on a device whose maker left it out.
 inline void RemoveRegistryKey(platform::Hive hive, std::initializer_list<std::string_view> path) {
-  std::string id = hive == platform::Hive::CurrentUser ? "1" : "2";
+  std::u16string joined;
   for (std::string_view part : path) {
-    std::string lower(part);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    id = "(SELECT id FROM reg_key WHERE parent = " + id + " AND lname = '" + lower + "')";
+    joined += u'\\' + std::u16string(part.begin(), part.end());
   }
-  std::string sql = "UPDATE reg_key SET parent = NULL WHERE id = " + id;
-  platform::emulated::OpenDeviceDb()->Exec(sql.c_str());
+  TestDevice::RemoveRegistryKey(hive, joined);
 }
 
 inline std::optional<uint32_t> Dword(platform::Hive hive, std::u16string_view key,
@@ -40,7 +33,7 @@ inline std::optional<std::u16string> String(std::u16string_view key, std::u16str
 }
 
 inline int64_t DeviceState(std::string_view name) {
-  return platform::emulated::ReadMetaNumber(name, -1);
+  return TestDevice::StateNumber(name);
 }
 
 // The journal lines that start with one of the prefixes, in order.

@@ -10,7 +10,6 @@
 #include "common/text.h"
 #include "platform/codepage.h"
 #include "platform/display.h"
-#include "platform/emulated/device_db.h"
 #include "platform/password.h"
 #include "platform/registry.h"
 #include "tests/support/test_device.h"
@@ -20,7 +19,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using platform::Hive;
-using platform::emulated::ReadMeta;
 
 const std::u16string kLap = u"\\Comm\\Security\\LASSD\\LAP\\lap_pw";
 const std::u16string kPrompt =
@@ -87,10 +85,10 @@ TEST_F(MiscSettings, GivenEachScreenStateWeShouldSwitchPowerOrRotateOrDoNothing)
 }
 
 TEST_F(MiscSettings, GivenADisplayWithoutThePowerEscapeWeShouldLeaveTheScreenAlone) {
-  platform::emulated::WriteMeta("device.display.power_escape", "0");
+  test::TestDevice::SetState("device.display.power_escape", "0");
   EXPECT_EQ(SetDisplayPower(0), 0);
   EXPECT_EQ(Journal(), (Lines{"ExtEscape QUERYESCSUPPORT 0x1803"}));
-  EXPECT_EQ(ReadMeta("state.display.power"), std::nullopt);
+  EXPECT_EQ(test::TestDevice::State("state.display.power"), std::nullopt);
 }
 
 TEST_F(MiscSettings, GivenSoundProgramAndNumberWeShouldRunThemInOrder) {
@@ -198,9 +196,7 @@ TEST_F(MiscSettings, GivenNoStoredPasswordWeShouldSetNoneButWriteThePrompt) {
 TEST_F(MiscSettings, GivenAMissingPromptKeyWeShouldCreateIt) {
   auto parent = platform::RegKey::Open(Hive::LocalMachine, u"\\Comm\\Security\\LASSD\\AE");
   ASSERT_TRUE(parent);
-  platform::emulated::OpenDeviceDb()->Exec(
-      "DELETE FROM reg_value WHERE key IN (SELECT id FROM reg_key WHERE name LIKE '{50C13377%');"
-      "DELETE FROM reg_key WHERE name LIKE '{50C13377%'");
+  ASSERT_TRUE(test::TestDevice::RemoveRegistryKey(Hive::LocalMachine, kPrompt));
   ASSERT_FALSE(platform::RegKey::Open(Hive::LocalMachine, kPrompt));
   EXPECT_EQ(SetPasswordPrompt(PasswordChange::Set, u"12"), 1);
   EXPECT_EQ(Dword(Hive::LocalMachine, kPrompt, u"AEFrequencyValue"), 12u);

@@ -8,10 +8,6 @@
 
 #include "common/code_mask.h"
 #include "platform/bluetooth.h"
-#include "platform/emulated/device_clock.h"
-#include "platform/emulated/device_db.h"
-#include "platform/emulated/radio_state.h"
-#include "platform/emulated/widcomm_tray.h"
 #include "platform/ras.h"
 #include "platform/registry.h"
 #include "platform/ril.h"
@@ -22,9 +18,8 @@ namespace kiv {
 namespace {
 
 using Lines = std::vector<std::string>;
-using platform::emulated::ReadMeta;
-using platform::emulated::WidcommStart;
-using platform::emulated::WidcommTray;
+using test::WidcommStart;
+using test::WidcommTray;
 
 const std::string kTrayOn = "SendMessage \"Bluetooth Console\" 0x111 4098 0";
 const std::string kTrayOff = "SendMessage \"Bluetooth Console\" 0x111 4097 0";
@@ -39,7 +34,7 @@ void FreezeClock() {
   time.month = 3;
   time.day = 2;
   time.hour = 9;
-  ASSERT_TRUE(platform::emulated::SetClockFrozen(time));
+  ASSERT_TRUE(test::TestDevice::FreezeClock(time));
 }
 
 class RadioSettings : public ::testing::Test {
@@ -198,12 +193,12 @@ TEST_F(WirelessSettings, GivenTwoManagedDevicesWeShouldSwitchBothAndNothingElse)
   EXPECT_EQ(Journal(),
             (Lines{"LoadLibrary ossvcs.dll", "GetWirelessDevices 0", "ChangeRadioState WLAN1 0 1",
                    "ChangeRadioState WLAN2 0 1", "FreeDeviceList", "FreeLibrary ossvcs.dll"}));
-  EXPECT_EQ(ReadMeta("state.wireless.WLAN1"), "0");
-  EXPECT_EQ(ReadMeta("state.wireless.WLAN2"), "0");
-  EXPECT_EQ(ReadMeta("state.wireless.BTHUB"), std::nullopt);
-  EXPECT_EQ(ReadMeta("state.wireless.Cellular"), std::nullopt);
+  EXPECT_EQ(test::TestDevice::State("state.wireless.WLAN1"), "0");
+  EXPECT_EQ(test::TestDevice::State("state.wireless.WLAN2"), "0");
+  EXPECT_EQ(test::TestDevice::State("state.wireless.BTHUB"), std::nullopt);
+  EXPECT_EQ(test::TestDevice::State("state.wireless.Cellular"), std::nullopt);
   SetWifiState(1);
-  EXPECT_EQ(ReadMeta("state.wireless.WLAN2"), "1");
+  EXPECT_EQ(test::TestDevice::State("state.wireless.WLAN2"), "1");
   Journal();
   for (int state : {2, 5, -1}) {
     SetWifiState(state);
@@ -264,7 +259,7 @@ TEST_F(RadioSettings, GivenRadioStatesWeShouldSendTheRilAndSimCallsInOrder) {
 
 TEST_F(RadioSettings, GivenAModesMaskedPinWeShouldUnlockTheSimWhenTheRadioComesOn) {
   FreezeClock();
-  platform::emulated::SetSimPin(u"2468");
+  test::TestDevice::SetSimPin(u"2468");
   std::u16string masked = u"2468";
   ApplyCodeMask(masked, masked.size());
   ConfigFile mode;
@@ -272,8 +267,8 @@ TEST_F(RadioSettings, GivenAModesMaskedPinWeShouldUnlockTheSimWhenTheRadioComesO
   mode.AppendText(u"<Mode>\n\t<Sim Len : 7>\n\t<Sim Code : " + masked +
                   u">\n\t<Radio State : 2>\n<\\Mode>\n");
   ApplyPhoneRadioSettings(mode);
-  EXPECT_EQ(ReadMeta(platform::emulated::kMetaSimLocked), "0");
-  EXPECT_EQ(ReadMeta(platform::emulated::kMetaSimAttempts), "3");
+  EXPECT_EQ(test::TestDevice::State("state.sim.locked"), "0");
+  EXPECT_EQ(test::TestDevice::State("state.sim.attempts"), "3");
   for (const std::string& line : Journal()) {
     EXPECT_EQ(line.find("2468"), std::string::npos) << line;
   }

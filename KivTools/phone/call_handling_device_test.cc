@@ -14,14 +14,11 @@
 #include "KivTools/phone/radio_connection.h"
 #include "KivTools/switching/switching_core.h"
 #include "platform/create_process.h"
-#include "platform/emulated/ril_calls.h"
-#include "platform/emulated/ril_client.h"
 #include "platform/file.h"
+#include "tests/support/test_device.h"
 
 namespace kiv {
 namespace {
-
-namespace emulated = platform::emulated;
 
 constexpr int kMode = 3;  // the default DefaultMode
 
@@ -67,12 +64,12 @@ class CallHandlingTest : public test::ApplyFixture {
 TEST_F(CallHandlingTest, GivenAFilteredCallerWeShouldCloseThePhoneHangUpAndReapplyTheMode) {
   UseMode({{u"EnableTransfer", u"1"}, {u"BlockAcceptCall", u"1"}}, u"0611111111/");
   Start();  // the device runs its phone application from power-on
-  ASSERT_TRUE(emulated::InjectIncomingCall(u"+33622222222"));
+  ASSERT_TRUE(test::TestDevice::IncomingCall(u"+33622222222"));
   EXPECT_EQ(Settle({"TerminateProcess", "RIL_Hangup", "RIL_NOTIFY_DISCONNECT", "CreateProcess"}),
             (std::vector<std::string>{"TerminateProcess \\Windows\\cprog.exe 0", "RIL_Hangup",
                                       "RIL_NOTIFY_DISCONNECT",
                                       "CreateProcess \\windows\\cprog.exe -n 0x0"}));
-  EXPECT_EQ(emulated::CurrentCallState(), emulated::CallState::Idle);
+  EXPECT_EQ(test::TestDevice::CurrentCallState(), test::CallState::Idle);
   EXPECT_EQ(ReadGlobalValue(u"OnCall"), u"0");
   EXPECT_EQ(ModeApplications(), 1u);
 }
@@ -80,11 +77,11 @@ TEST_F(CallHandlingTest, GivenAFilteredCallerWeShouldCloseThePhoneHangUpAndReapp
 TEST_F(CallHandlingTest, GivenAnAcceptedCallerWeShouldLetThePhoneRing) {
   UseMode({{u"EnableTransfer", u"1"}, {u"BlockAcceptCall", u"1"}}, u"0612345678/");
   Start();
-  ASSERT_TRUE(emulated::InjectIncomingCall(u"+33612345678"));
-  EXPECT_TRUE(emulated::InjectRing());
+  ASSERT_TRUE(test::TestDevice::IncomingCall(u"+33612345678"));
+  EXPECT_TRUE(test::TestDevice::Ring());
   EXPECT_EQ(Settle({"RIL_Hangup", "RIL_Answer", "CreateProcess"}),
             (std::vector<std::string>{"CreateProcess \\windows\\cprog.exe -n 0x0"}));
-  EXPECT_EQ(emulated::CurrentCallState(), emulated::CallState::Incoming);
+  EXPECT_EQ(test::TestDevice::CurrentCallState(), test::CallState::Incoming);
   EXPECT_EQ(ModeApplications(), 0u);
 }
 
@@ -99,16 +96,16 @@ TEST_F(CallHandlingTest, GivenAutoPickUpWeShouldAnswerOnlyOnTheChosenRing) {
     SCOPED_TRACE(c.rings);
     UseMode({{u"AutoPickUp", u"1"}, {u"NbRingPickUp", c.ringsBeforePickUp}});
     Start();
-    ASSERT_TRUE(emulated::InjectIncomingCall(u"0612345678"));
+    ASSERT_TRUE(test::TestDevice::IncomingCall(u"0612345678"));
     for (int ring = 1; ring < c.rings; ++ring) {
-      EXPECT_TRUE(emulated::InjectRing());
+      EXPECT_TRUE(test::TestDevice::Ring());
     }
     const std::vector<std::string> answered = {"RIL_Answer", "RIL_SetAudioDevices 1 1"};
     EXPECT_EQ(Settle({"RIL_Answer", "RIL_SetAudioDevices"}),
               c.answered ? answered : std::vector<std::string>{});
     EXPECT_EQ(ReadGlobalValue(u"OnCall") == u"1", c.answered);
     EXPECT_EQ(m_connection.ringCount(), c.answered ? 0 : c.rings);
-    emulated::DisconnectCall();
+    test::TestDevice::DisconnectCall();
     Settle({});
   }
 }
@@ -119,10 +116,10 @@ TEST_F(CallHandlingTest, GivenAConnectedCallWeShouldHoldOnCallAndUseScreenAndSpe
            {u"ScreenState", u"6"},
            {u"SpeakerPhone", u"1"}});
   Start();
-  ASSERT_TRUE(emulated::InjectIncomingCall(u"0612345678"));
+  ASSERT_TRUE(test::TestDevice::IncomingCall(u"0612345678"));
   Settle({});
   EXPECT_EQ(ReadGlobalValue(u"OnCall"), u"1");
-  ASSERT_TRUE(emulated::DisconnectCall());
+  ASSERT_TRUE(test::TestDevice::DisconnectCall());
   EXPECT_EQ(Settle({"DeviceIoControl", "ExtEscape SET", "RIL_SetAudioDevices"}),
             (std::vector<std::string>{
                 "RIL_SetAudioDevices 1 1", "ExtEscape SETPOWERMANAGEMENT 12 1 4",
@@ -144,14 +141,14 @@ TEST_F(CallHandlingTest, GivenBluetoothOnCallWeShouldSwitchItOnForRingsAndOffAft
   for (const Case& c : cases) {
     UseMode({{u"BT State", c.btState}});
     Start();
-    ASSERT_TRUE(emulated::InjectIncomingCall(u"0612345678"));
-    ASSERT_TRUE(emulated::ConnectCall());  // connected: the mode is not applied again
+    ASSERT_TRUE(test::TestDevice::IncomingCall(u"0612345678"));
+    ASSERT_TRUE(test::TestDevice::ConnectCall());  // connected: the mode is not applied again
     Settle({});
-    ASSERT_TRUE(emulated::DisconnectCall());
+    ASSERT_TRUE(test::TestDevice::DisconnectCall());
     Settle({});
-    ASSERT_TRUE(emulated::InjectDial(u"0612345678"));
+    ASSERT_TRUE(test::TestDevice::Dial(u"0612345678"));
     EXPECT_EQ(Settle({"BthSetMode"}), c.expected);
-    ASSERT_TRUE(emulated::DisconnectCall());
+    ASSERT_TRUE(test::TestDevice::DisconnectCall());
     Settle({});
   }
 }
@@ -165,13 +162,13 @@ TEST_F(CallHandlingTest, GivenAStaleOnCallWeShouldClearItWhenNoCallIsKnown) {
   Start();
   EXPECT_EQ(ReadGlobalValue(u"OnCall"), u"0");
   // A restart during a call it has seen keeps the call's flag.
-  ASSERT_TRUE(emulated::InjectIncomingCall(u"0612345678"));
-  ASSERT_TRUE(emulated::ConnectCall());
+  ASSERT_TRUE(test::TestDevice::IncomingCall(u"0612345678"));
+  ASSERT_TRUE(test::TestDevice::ConnectCall());
   Settle({});
   m_connection.Stop();
   m_connection.Start();
   EXPECT_EQ(ReadGlobalValue(u"OnCall"), u"1");
-  ASSERT_TRUE(emulated::DisconnectCall());
+  ASSERT_TRUE(test::TestDevice::DisconnectCall());
   Settle({});
   EXPECT_EQ(ReadGlobalValue(u"OnCall"), u"0");
 }
@@ -234,9 +231,9 @@ TEST_F(CallHandlingTest, GivenAMissingOrDamagedNumberListWeShouldFilterWithAnEmp
     }
     UseMode({{u"EnableTransfer", u"1"}, {u"BlockAcceptCall", c.kind}});
     Start();
-    ASSERT_TRUE(emulated::InjectIncomingCall(u"0612345678"));
+    ASSERT_TRUE(test::TestDevice::IncomingCall(u"0612345678"));
     EXPECT_EQ(Settle({"RIL_Hangup"}).size(), c.hungUp ? 1u : 0u);
-    emulated::DisconnectCall();
+    test::TestDevice::DisconnectCall();
     Settle({});
   }
 }
@@ -246,7 +243,7 @@ TEST_F(CallHandlingTest, GivenAStartWeShouldHandOnlyTheCellAnswerToTheCellCheck)
   SetCellAnswerHandler(
       [&cells](uint32_t lac, uint32_t cellId) { cells.emplace_back(lac, cellId); });
   EXPECT_FALSE(m_connection.SetCellReporting(CellReporting::On));  // not started
-  ASSERT_TRUE(emulated::SetServingCell(1234, 5678));
+  ASSERT_TRUE(test::TestDevice::SetServingCell(1234, 5678));
   Start();
   EXPECT_TRUE(m_connection.SetCellReporting(CellReporting::On));
   EXPECT_TRUE(m_connection.SetCellReporting(CellReporting::Off));

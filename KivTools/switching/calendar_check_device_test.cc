@@ -2,19 +2,20 @@
 
 #include "KivTools/config/data_files.h"
 #include "KivTools/config/global_config.h"
+#include "KivTools/config/global_test_util.h"
 #include "KivTools/switching/calendar_switch.h"
 #include "KivTools/switching/mode_tray_test_util.h"
 #include "KivTools/switching/switching_core.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/text.h"
-#include "platform/emulated/calendar_store.h"
-#include "platform/emulated/device_clock.h"
 #include "platform/registry.h"
 #include "tests/support/test_device.h"
 
 namespace kiv {
 namespace {
+
+using test::SetGlobal;
 
 void SetValue(std::u16string_view path, std::u16string_view key, std::u16string_view value) {
   ConfigFile file;
@@ -37,27 +38,24 @@ class CalendarCheckTest : public ::testing::Test {
 
   static void Add(std::string_view start, std::string_view end, int busy,
                   std::u16string_view categories) {
-    platform::emulated::Appointment appointment;
+    test::Appointment appointment;
     appointment.start = Time(start);
     appointment.end = Time(end);
     appointment.busyStatus = busy;
     appointment.categories = categories;
-    ASSERT_TRUE(platform::emulated::AddAppointment(appointment));
+    ASSERT_TRUE(test::TestDevice::AddAppointment(appointment));
   }
   static platform::FileTime Time(std::string_view text) {
     return platform::SystemTimeToFileTime(
-        platform::emulated::ParseDeviceTime(text).value_or(platform::SystemTime{}));
+        test::TestDevice::ParseTime(text).value_or(platform::SystemTime{}));
   }
   static void SetRules(int mode, std::u16string_view rules) {
     SetValue(ModeFilePath(mode), u"Calendar Rule", rules);
   }
-  static void SetGlobal(std::u16string_view key, std::u16string_view value) {
-    SetValue(GlobalConfigPath(), key, value);
-  }
   // The check as a wake-up at this minute runs it.
   void CheckAt(std::string_view minute) {
     std::string time = std::string(minute) + ":05";
-    ASSERT_TRUE(platform::emulated::SetClockFrozen(platform::FileTimeToSystemTime(Time(time))));
+    ASSERT_TRUE(test::TestDevice::FreezeClock(platform::FileTimeToSystemTime(Time(time))));
     CalendarConnection connection;
     CheckCalendarSwitch(connection);
   }
@@ -223,8 +221,8 @@ TEST_F(CalendarCheckTest, MissingSwitchModeReturnsToTheRulesMode) {
 // empty item first, then each piece once, as the combo box's prefix search
 // (ignoring case) lets it in.
 TEST_F(CalendarCheckTest, CategoryList) {
-  ASSERT_TRUE(platform::emulated::SetClockFrozen(
-      platform::FileTimeToSystemTime(Time("2026-12-16 09:00:00"))));
+  ASSERT_TRUE(
+      test::TestDevice::FreezeClock(platform::FileTimeToSystemTime(Time("2026-12-16 09:00:00"))));
   Add("2025-12-01 10:00", "2025-12-01 11:00", 2, u"Old");
   Add("2026-01-01 00:00", "2026-01-01 01:00", 2, u"Work, Personal");
   Add("2026-03-01 10:00", "2026-03-01 11:00", 2, u"personal,Gym");
@@ -239,8 +237,8 @@ TEST_F(CalendarCheckTest, CategoryList) {
 // Given more than 30 appointments this year, only the first 30 should be
 // read for the category list.
 TEST_F(CalendarCheckTest, CategoryListReadsAt30Items) {
-  ASSERT_TRUE(platform::emulated::SetClockFrozen(
-      platform::FileTimeToSystemTime(Time("2026-12-16 09:00:00"))));
+  ASSERT_TRUE(
+      test::TestDevice::FreezeClock(platform::FileTimeToSystemTime(Time("2026-12-16 09:00:00"))));
   for (int day = 1; day <= 31; ++day) {
     std::string date = "2026-12-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
     Add(date + " 10:00", date + " 11:00", 2, u"C" + ToText(day));

@@ -7,18 +7,16 @@
 #include "KivTools/switching/switching_core.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
-#include "platform/emulated/calendar_store.h"
-#include "platform/emulated/device_clock.h"
 #include "tests/support/test_device.h"
 
 namespace kiv {
 namespace {
 
-using platform::emulated::Appointment;
-using platform::emulated::Repeat;
+using test::Appointment;
+using test::Repeat;
 
 platform::FileTime Time(std::string_view text) {
-  std::optional<platform::SystemTime> time = platform::emulated::ParseDeviceTime(text);
+  std::optional<platform::SystemTime> time = test::TestDevice::ParseTime(text);
   EXPECT_TRUE(time) << text;
   return platform::SystemTimeToFileTime(time.value_or(platform::SystemTime{}));
 }
@@ -53,11 +51,11 @@ int64_t Add(const Appt& appt, Repeat repeat = Repeat::None, std::string_view unt
   if (!until.empty()) {
     appointment.repeatUntil = Time(until);
   }
-  return platform::emulated::AddAppointment(appointment).value_or(0);
+  return test::TestDevice::AddAppointment(appointment).value_or(0);
 }
 
 void Freeze(std::string_view time) {
-  ASSERT_TRUE(platform::emulated::SetClockFrozen(platform::FileTimeToSystemTime(Time(time))));
+  ASSERT_TRUE(test::TestDevice::FreezeClock(platform::FileTimeToSystemTime(Time(time))));
 }
 
 // "2026-12-16 10:00:00 start" or "none".
@@ -65,7 +63,7 @@ std::string Describe(const std::optional<CalendarBoundary>& boundary) {
   if (!boundary) {
     return "none";
   }
-  return platform::emulated::FormatDeviceTime(platform::SystemTimeToFileTime(boundary->time)) +
+  return test::TestDevice::TimeText(platform::SystemTimeToFileTime(boundary->time)) +
          (boundary->kind == BoundaryKind::Start ? " start" : " end");
 }
 
@@ -199,7 +197,7 @@ TEST(FindCalendarBoundaryTest, ReadsAtMost31Items) {
   }
   Add({"2026-12-16 13:00", "2026-12-16 14:00"});
   EXPECT_EQ(Boundary(), "none");
-  ASSERT_TRUE(platform::emulated::DeleteAppointment(finished.back()));
+  ASSERT_TRUE(test::TestDevice::DeleteAppointment(finished.back()));
   EXPECT_EQ(Boundary(), "2026-12-16 13:00:00 start");
 }
 

@@ -2,14 +2,13 @@
 // serving cell to the cell check.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "KivTools/config/data_files.h"
 #include "KivTools/switching/switching_test_util.h"
+#include "tests/support/running_daemon.h"
 #include "tests/support/test_device.h"
 
 namespace kiv {
@@ -28,14 +27,7 @@ class CellSwitchProcessTest : public ::testing::Test {
 
   // The radio answers on its own thread, possibly after the start settled.
   bool WaitForCellLogLine(const std::string& line) const {
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (CellLog().find(line) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > giveUp) {
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return test::Eventually([&] { return CellLog().find(line) != std::string::npos; });
   }
 
   test::TestDevice m_device;

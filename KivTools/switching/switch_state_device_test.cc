@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "KivTools/config/data_files.h"
+#include "KivTools/config/global_test_util.h"
 #include "KivTools/switching/mode_tray_test_util.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
@@ -24,12 +25,7 @@ std::string FileBytes(const std::filesystem::path& path) {
   return bytes.str();
 }
 
-void SetGlobal(std::u16string_view key, std::u16string_view value) {
-  ConfigFile global;
-  global.Open(GlobalConfigPath());
-  global.SetValue(key, value);
-  global.Save();
-}
+using test::SetGlobal;
 
 std::optional<uint32_t> SystemVolume() {
   return platform::RegReadDword(platform::Hive::CurrentUser, u"\\ControlPanel\\Volume", u"Volume");

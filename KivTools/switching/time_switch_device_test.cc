@@ -8,9 +8,8 @@
 #include "KivTools/modes/apply_test_fixture.h"
 #include "KivTools/switching/switching_test_util.h"
 #include "KivTools/switching/time_switch.h"
-#include "platform/emulated/calendar_store.h"
-#include "platform/emulated/run_at_time.h"
 #include "platform/run_at_time.h"
+#include "tests/support/test_device.h"
 
 namespace kiv {
 namespace {
@@ -30,20 +29,15 @@ platform::FileTime LocalTime(int year, int month, int day, int hour, int minute,
 
 // "YYYY-MM-DD HH:MM:SS" of the pending request of the main program, or "none".
 std::string PendingWakeUp() {
-  for (const auto& request : platform::emulated::PendingRunAtTime()) {
-    if (request.path == kProgram) {
-      return platform::emulated::FormatDeviceTime(request.time);
-    }
-  }
-  return "none";
+  return test::TestDevice::WakeUpTime(kProgram);
 }
 
 void AddAppointment(platform::FileTime start, platform::FileTime end) {
-  platform::emulated::Appointment appointment;
+  test::Appointment appointment;
   appointment.subject = u"Meeting";
   appointment.start = start;
   appointment.end = end;
-  ASSERT_TRUE(platform::emulated::AddAppointment(appointment));
+  ASSERT_TRUE(test::TestDevice::AddAppointment(appointment));
 }
 
 class TimeSwitchOnDevice : public test::ApplyFixture {};
@@ -153,7 +147,7 @@ TEST_F(TimeSwitchOnDevice, GivenEntriesDueOrNotWeShouldApplyRecordOrLeaveTheMode
     for (const auto& [key, value] : c.global) {
       SetGlobal(key, value);
     }
-    platform::emulated::SetClockFrozen(c.now);
+    test::TestDevice::FreezeClock(c.now);
     const std::string logBefore = ReadLog();
 
     CheckTimeSwitch();
@@ -251,7 +245,7 @@ TEST_F(ScheduleOnDevice, GivenABoundaryInTheMinuteOfTheWakeUpWeShouldNotWakeAgai
 TEST_F(ScheduleOnDevice, GivenABrokenCalendarStoreWeShouldScheduleByTheEntriesAlone) {
   SetModeValue(2, kSwitchTime, u"4:09:15/");
   AddAppointment(LocalTime(2026, 3, 5, 8, 0, 0), LocalTime(2026, 3, 5, 9, 0, 0));
-  ASSERT_TRUE(test::BreakCalendarStore());
+  ASSERT_TRUE(test::TestDevice::BreakCalendarStore());
   ScheduleNextWakeUp(EventLog());
   EXPECT_EQ(PendingWakeUp(), "2026-03-05 09:15:05");
   EXPECT_EQ(NewLog(),

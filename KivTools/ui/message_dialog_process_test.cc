@@ -5,8 +5,6 @@
 
 #include <filesystem>
 
-#include "platform/emulated/launcher.h"
-#include "platform/emulated/message_idle.h"
 #include "tests/support/test_device.h"
 
 namespace kiv {
@@ -20,10 +18,9 @@ class MessageDialogProcessTest : public ::testing::Test {
   int Start(std::u16string words) {
     std::filesystem::path link = m_device.HostPath(u"\\Program Files\\Kivanta\\kivdialogdemo.exe");
     std::filesystem::create_symlink(std::filesystem::path(KIV_BIN_DIR) / "kivdialogdemo", link);
-    platform::emulated::Launch launch =
-        platform::emulated::LaunchProgram(u"\\Program Files\\Kivanta\\kivdialogdemo.exe", words);
-    EXPECT_TRUE(launch) << launch.error;
-    platform::emulated::RegisterDeviceProcess(launch.pid);
+    test::StartedProgram launch =
+        test::TestDevice::Start(u"\\Program Files\\Kivanta\\kivdialogdemo.exe", words);
+    EXPECT_GT(launch.pid, 0) << launch.error;
     EXPECT_EQ(m_device.Kivdevice({"wait-idle"}).exitCode, 0);
     return launch.pid;
   }
@@ -41,7 +38,7 @@ TEST_F(MessageDialogProcessTest, ATapOnTheButtonEndsTheProgramWithOne) {
   EXPECT_THAT(screen.out, HasSubstr("Button \"OK\" style 0x50010000 at 90,200,150,220"));
   EXPECT_THAT(screen.out, HasSubstr("colours 0xFFFFFF on 0xCC9966"));
   EXPECT_EQ(m_device.Kivdevice({"tap", "120", "210"}).exitCode, 0);
-  EXPECT_EQ(platform::emulated::WaitProgram(pid), 1);
+  EXPECT_EQ(test::TestDevice::WaitProgram(pid), 1);
 }
 
 // Given the two-button box, a tap on the second button should give 2, and
@@ -52,7 +49,7 @@ TEST_F(MessageDialogProcessTest, TheSecondButtonGivesTwo) {
   EXPECT_EQ(nowhere.exitCode, 1);
   EXPECT_THAT(nowhere.err, HasSubstr("no window at 1000,1000"));
   EXPECT_EQ(m_device.Kivdevice({"tap", "155", "210"}).exitCode, 0);
-  EXPECT_EQ(platform::emulated::WaitProgram(pid), 2);
+  EXPECT_EQ(test::TestDevice::WaitProgram(pid), 2);
 }
 
 }  // namespace

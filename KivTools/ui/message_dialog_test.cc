@@ -8,7 +8,6 @@
 #include "common/data_paths.h"
 #include "platform/codepage.h"
 #include "platform/controls.h"
-#include "platform/emulated/device_db.h"
 #include "platform/file.h"
 #include "platform/shell_ui.h"
 #include "tests/support/dialog_driver.h"
@@ -98,8 +97,8 @@ TEST_F(MessageDialogTest, CoversTheScreenInPanelColours) {
   EXPECT_EQ(platform::GetWindowText(window, 50), u"KivTools");
   EXPECT_TRUE(platform::GetScreenRect(window) == (Rect{0, 0, 240, 320}));
   EXPECT_FALSE(platform::IsSipRaised());
-  EXPECT_EQ(platform::emulated::ReadMeta("state.shell.taskbar"), "hidden");
-  EXPECT_EQ(platform::emulated::ReadMeta("state.shell.starticon"), "hidden");
+  EXPECT_EQ(test::TestDevice::State("state.shell.taskbar"), "hidden");
+  EXPECT_EQ(test::TestDevice::State("state.shell.starticon"), "hidden");
   std::vector<std::string> journal = m_device.NewJournalLines();
   EXPECT_THAT(journal, Contains("SHInitDialog \"KivTools\" 0x10"));
   EXPECT_THAT(journal, Contains("SHFullScreen \"KivTools\" 0xA"));
@@ -114,9 +113,9 @@ TEST_F(MessageDialogTest, CoversTheScreenInPanelColours) {
 
 // Given a 192 dpi screen, every rectangle should double.
 TEST_F(MessageDialogTest, DoublesItsLayoutOnADenseScreen) {
-  platform::emulated::WriteMeta("screen_width", "480");
-  platform::emulated::WriteMeta("screen_height", "640");
-  platform::emulated::WriteMeta("screen_dpi", "192");
+  test::TestDevice::SetState("screen_width", "480");
+  test::TestDevice::SetState("screen_height", "640");
+  test::TestDevice::SetState("screen_dpi", "192");
   ProcessDpiScale() = DpiScale{};
   auto driver = Show(u"Are you sure to want to delete this mode ?", u"Yes", u"No");
   EXPECT_TRUE(platform::GetScreenRect(driver->ControlWithText(u"Yes")) ==
@@ -129,7 +128,7 @@ TEST_F(MessageDialogTest, DoublesItsLayoutOnADenseScreen) {
 // Given the shell refuses the full-screen set-up, the box should end at once
 // with 0 and never show.
 TEST_F(MessageDialogTest, EndsWithZeroWhenTheShellRefuses) {
-  platform::emulated::WriteMeta("device.shell.initdialog", "fail");
+  test::TestDevice::SetState("device.shell.initdialog", "fail");
   m_box.Show(u"OK ?", u"OK", u"");
   EXPECT_EQ(m_box.result(), 0);
   EXPECT_EQ(platform::FindWindow(u"", u"KivTools"), Hwnd::None);
@@ -158,7 +157,7 @@ TEST_F(MessageDialogTest, MeasuresTheScaleOnce) {
   ProcessDpiScale() = DpiScale{};
   MeasureDpiScale();
   EXPECT_EQ(ProcessDpiScale().horizontal, 96);
-  platform::emulated::WriteMeta("screen_dpi", "192");
+  test::TestDevice::SetState("screen_dpi", "192");
   MeasureDpiScale();
   EXPECT_EQ(LayoutScale(), 1);
   ProcessDpiScale() = DpiScale{};

@@ -33,6 +33,6 @@ class RunningDaemon {
 
 // Polls until the condition holds: false when it did not within the limit.
 bool Eventually(const std::function<bool()>& condition,
-                std::chrono::milliseconds limit = std::chrono::seconds(20));
+                std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 }  // namespace kiv::test

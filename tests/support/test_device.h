@@ -3,11 +3,40 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/emulated/calendar_store.h"
+#include "platform/emulated/ril_calls.h"
+#include "platform/emulated/widcomm_tray.h"
+#include "platform/registry.h"
+
 namespace kiv::test {
+
+// What tests put in and read out of the device under test.
+using Appointment = platform::emulated::Appointment;
+using Contact = platform::emulated::Contact;
+using Repeat = platform::emulated::Repeat;
+using CallState = platform::emulated::CallState;
+using WidcommStart = platform::emulated::WidcommStart;
+// The Widcomm stack's tray window, on a thread of its own while it lives.
+using WidcommTray = platform::emulated::WidcommTray;
+
+// A pending run-at-time request.
+struct WakeUp {
+  std::u16string path;
+  platform::FileTime time = 0;  // local device time
+};
+
+// A device program started by the test.
+struct StartedProgram {
+  int pid = -1;  // host process id, -1 when nothing was started
+  std::string error;
+};
 
 // What a host program printed and how it ended.
 struct CommandResult {
@@ -50,6 +79,60 @@ class TestDevice {
   // The journal lines since the previous call (since the device was built
   // on the first one).
   std::vector<std::string> NewJournalLines();
+
+  // The device under test, set up and read as a test needs it; each acts on
+  // this process's device.
+
+  // Stops the device clock at a local time; false without a device.
+  static bool FreezeClock(const platform::SystemTime& time);
+  static platform::FileTime Now();
+  // "YYYY-MM-DD hh:mm:ss" of a local device time, and back.
+  static std::string TimeText(platform::FileTime time);
+  static std::optional<platform::SystemTime> ParseTime(std::string_view text);
+
+  // Run-at-time requests, earliest first; the time text of a path's request
+  // ("none" when it has none; the path matched ignoring case).
+  static std::vector<WakeUp> PendingWakeUps();
+  static std::string WakeUpTime(std::u16string_view path);
+
+  // The calendar and contacts store; the oid of what was added.
+  static std::optional<int64_t> AddAppointment(const Appointment& appointment);
+  static bool DeleteAppointment(int64_t oid);
+  static std::optional<int64_t> AddContact(const Contact& contact);
+  // The store as a device whose database is damaged leaves it.
+  static bool BreakCalendarStore();
+  // Programs that asked to hear of calendar changes.
+  static int CalendarRequests();
+
+  // Takes a key and its subkeys out of the registry (programs have no way
+  // to), as on a device whose maker left it out; false when it was missing.
+  static bool RemoveRegistryKey(platform::Hive hive, std::u16string_view path);
+
+  // Device states ("state.wireless.WLAN1", "screen_dpi", ...): a value,
+  // none when unset.
+  static std::optional<std::string> State(std::string_view name);
+  static int64_t StateNumber(std::string_view name, int64_t missing = -1);
+  static bool SetState(std::string_view name, std::string_view value);
+  // Gives the SIM a PIN (empty: none) and a full set of attempts.
+  static bool SetSimPin(std::u16string_view pin);
+
+  // The radio network: a call coming in, ringing, answered, ended or
+  // dialled, and the serving cell.
+  static bool IncomingCall(std::u16string_view number);
+  static bool Ring();
+  static bool ConnectCall();
+  static bool DisconnectCall();
+  static bool Dial(std::u16string_view number);
+  static bool SetServingCell(uint32_t lac, uint32_t cellId);
+  static CallState CurrentCallState();
+
+  // Starts a device program with a command line as a device process (its
+  // idleness counts for the device), and waits for one to end: its exit
+  // code.
+  static StartedProgram Start(std::u16string_view devicePath, std::u16string_view commandLine);
+  static int WaitProgram(int pid);
+  // The module path program code in this process sees as its own.
+  static void SetProcessModule(std::u16string_view modulePath);
 
   // kivdevice --root ROOT exec program words...: its exit code.
   int Run(std::string_view program, const std::vector<std::string>& words = {}) const;

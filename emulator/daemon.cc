@@ -201,20 +201,12 @@ void DeviceDaemon::FireDue(std::ostream& log) {
 int DeviceDaemon::RingOn() {
   using namespace platform::emulated;
   auto now = std::chrono::steady_clock::now();
-  if (CurrentCallState() != CallState::Incoming) {
-    m_ringer.seenRings = -1;
-    return -1;
-  }
-  int64_t rings = ReadMetaNumber(kMetaRings, 0);
-  if (rings != m_ringer.seenRings) {
-    m_ringer = {rings, now};  // a ring from elsewhere starts the interval anew
-  } else if (now - m_ringer.lastRing >= kRingInterval) {
+  bool incoming = CurrentCallState() == CallState::Incoming;
+  if (m_ringer.ShouldRing(incoming, incoming ? ReadMetaNumber(kMetaRings, 0) : 0, now)) {
     InjectRing();
-    m_ringer = {ReadMetaNumber(kMetaRings, 0), now};
+    m_ringer.Rang(ReadMetaNumber(kMetaRings, 0), now);
   }
-  auto left = m_ringer.lastRing + kRingInterval - now;
-  return static_cast<int>(
-      std::max<int64_t>(1, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+  return m_ringer.WaitMs(now);
 }
 
 void DeviceDaemon::ArmTimer() {

@@ -6,12 +6,10 @@
 #include <filesystem>
 #include <ostream>
 
+#include "emulator/ringer.h"
 #include "emulator/scheduler.h"
 
 namespace emulator {
-
-// The interval between two rings of an incoming call.
-inline constexpr std::chrono::seconds kRingInterval{4};
 
 class DeviceDaemon {
  public:
@@ -28,11 +26,6 @@ class DeviceDaemon {
   void Run(std::ostream& log);
 
  private:
-  struct Ringer {
-    int64_t seenRings = -1;  // -1 while no call rings
-    std::chrono::steady_clock::time_point lastRing;
-  };
-
   void FireDue(std::ostream& log);
   // Rings when the interval has passed; the time until the next ring, or
   // -1 while no call rings.

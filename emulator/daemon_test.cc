@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <thread>
 
 #include "emulator/daemon.h"
 #include "platform/emulated/daemon_poke.h"
@@ -100,7 +99,8 @@ TEST_F(DaemonTest, StartsARequestAtItsTimeUnderTheRunningClock) {
 }
 
 // Given an incoming call, the daemon should ring on until the call is
-// answered or hung up.
+// answered or hung up (that an ended call rings no more, however long the
+// daemon waits, the ringer's own test shows).
 TEST_F(DaemonTest, RingsAnIncomingCallUntilItEnds) {
   auto daemon = StartDaemon();
   auto rings = [] { return platform::emulated::ReadMetaNumber(platform::emulated::kMetaRings, 0); };
@@ -108,9 +108,6 @@ TEST_F(DaemonTest, RingsAnIncomingCallUntilItEnds) {
     ASSERT_EQ(Kivdevice({"radio", "incoming", "0612345678"}).exitCode, 0) << end;
     ASSERT_TRUE(Eventually([&] { return rings() >= 2; })) << end;
     ASSERT_EQ(Kivdevice({"radio", end}).exitCode, 0) << end;
-    int64_t ended = rings();
-    std::this_thread::sleep_for(kRingInterval + std::chrono::seconds(1));
-    EXPECT_EQ(rings(), ended) << end;
     if (std::string(end) == "answer") {
       ASSERT_EQ(Kivdevice({"radio", "hangup"}).exitCode, 0);
     }

@@ -19,7 +19,15 @@ std::u16string InFolder(std::u16string_view relative) {
 }  // namespace
 
 std::u16string GlobalConfigPath() {
-  return InFolder(u"\\KivModes\\KivPhone.txt");
+  return GlobalConfigPathIn(GetInstallFolder());
+}
+
+std::u16string GlobalConfigPathIn(std::u16string_view installFolder) {
+  return std::u16string(installFolder) + u"\\KivModes\\KivPhone.txt";
+}
+
+std::u16string ModeFilePathIn(std::u16string_view installFolder, std::u16string_view mode) {
+  return Format(u"%s\\KivModes\\KivMode%s.txt", {installFolder, mode});
 }
 
 std::u16string ModeFilePath(int mode) {
@@ -27,7 +35,7 @@ std::u16string ModeFilePath(int mode) {
 }
 
 std::u16string ModeFilePath(std::u16string_view mode) {
-  return InFolder(u"%s\\KivModes\\KivMode%s.txt", mode);
+  return ModeFilePathIn(GetInstallFolder(), mode);
 }
 
 std::u16string CallFilterListPath(int mode) {

@@ -15,6 +15,10 @@ inline constexpr int kFirstMode = 1;
 inline constexpr int kLastMode = 7;
 
 std::u16string GlobalConfigPath();
+// The same two under another install folder, for reading a device's files
+// from outside its programs.
+std::u16string GlobalConfigPathIn(std::u16string_view installFolder);
+std::u16string ModeFilePathIn(std::u16string_view installFolder, std::u16string_view mode);
 std::u16string ModeFilePath(int mode);
 // The mode number as stored in a data file ("DefaultMode", "SwitchMode").
 std::u16string ModeFilePath(std::u16string_view mode);
@@ -43,5 +47,10 @@ inline constexpr std::u16string_view kLogMessages = u"LogMessages";
 inline constexpr std::u16string_view kTimeInterval = u"TimeInterval";
 
 }  // namespace keys
+
+// Values of SwitchOption.
+inline constexpr std::u16string_view kHoldFree = u"1";
+inline constexpr std::u16string_view kHoldCalendar = u"8";
+inline constexpr std::u16string_view kHoldLock = u"10";
 
 }  // namespace kiv

@@ -6,8 +6,10 @@
 #include <stdexcept>
 
 #include "common/config_file.h"
+#include "common/data_paths.h"
 #include "common/text.h"
 #include "emulator/clock_advance.h"
+#include "emulator/device_builder.h"
 #include "platform/codepage.h"
 #include "platform/emulated/device_clock.h"
 #include "platform/emulated/device_db.h"
@@ -52,7 +54,6 @@ class InterruptGuard {
   struct sigaction m_oldInt {};
   struct sigaction m_oldTerm {};
 };
-constexpr std::u16string_view kModes = u"\\Program Files\\Kivanta\\KivModes\\";
 
 // The copy, made and later removed; the process goes back to the device.
 class DeviceCopy {
@@ -139,14 +140,14 @@ void DeviceCopy::ForgetOriginalProcesses() const {
 
 std::u16string GlobalValue(std::u16string_view key) {
   kiv::ConfigFile file;
-  file.Open(std::u16string(kModes) + u"KivPhone.txt");
+  file.Open(kiv::GlobalConfigPathIn(kProgramFolder));
   return file.GetValue(key);
 }
 
 std::u16string ModeName(std::u16string_view mode) {
   kiv::ConfigFile file;
   std::u16string name;
-  if (file.Open(std::u16string(kModes) + u"KivMode" + std::u16string(mode) + u".txt")) {
+  if (file.Open(kiv::ModeFilePathIn(kProgramFolder, mode))) {
     name = file.GetValue(u"Mode Name");
   }
   return name.empty() ? u"mode " + std::u16string(mode) : name;
@@ -158,18 +159,18 @@ struct SwitchState {
 };
 
 SwitchState ReadSwitchState() {
-  return {GlobalValue(u"DefaultMode"), GlobalValue(u"SwitchOption")};
+  return {GlobalValue(kiv::keys::kDefaultMode), GlobalValue(kiv::keys::kSwitchOption)};
 }
 
 const char* CauseOf(const SwitchState& before, const SwitchState& after,
                     std::u16string_view program) {
-  if (before.hold == u"10" && after.hold != u"10") {
+  if (before.hold == kiv::kHoldLock && after.hold != kiv::kHoldLock) {
     return "lock end";
   }
-  if (after.hold == u"8") {
+  if (after.hold == kiv::kHoldCalendar) {
     return "calendar start";
   }
-  if (before.hold == u"8") {
+  if (before.hold == kiv::kHoldCalendar) {
     return "calendar end";
   }
   if (kiv::ToLower(program).ends_with(u"kivwakeup.exe")) {

@@ -5,12 +5,10 @@
 
 #include <string_view>
 
+#include "common/data_paths.h"
+
 namespace kiv {
 
-// Values of SwitchOption.
-inline constexpr std::u16string_view kHoldFree = u"1";
-inline constexpr std::u16string_view kHoldCalendar = u"8";
-inline constexpr std::u16string_view kHoldLock = u"10";
 // SwitchMode when no target is recorded.
 inline constexpr std::u16string_view kNoRecordedMode = u"-1";
 

@@ -48,6 +48,4 @@ int StartCommand(const Invocation& invocation, std::ostream& out);
 int PreviewCommand(const Invocation& invocation, std::ostream& out);
 int StatesCommand(const Invocation& invocation, std::ostream& out);
 
-void PrintHelp(std::ostream& out);
-
 }  // namespace emulator::cli

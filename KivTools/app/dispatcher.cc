@@ -73,8 +73,6 @@ void Dispatch(const CommandLine& command) {
     case Command::ReSchedule:
       ScheduleNextWakeUp(EventLog());
       break;
-    // The windows that carry out the other words are not part of this
-    // program yet: they do nothing so far.
     case Command::Indicator:
     case Command::Menu:
     case Command::Lock:

@@ -55,7 +55,7 @@ std::string ResolveProgram(std::u16string_view devicePath, std::filesystem::path
     return shown + ": no such file on the device";
   }
   if (!S_ISLNK(info.st_mode)) {
-    return shown + ": not a Kivanta program (other programs cannot run yet)";
+    return shown + ": not a Kivanta program";
   }
   if (::stat(host->c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
       ::access(host->c_str(), X_OK) != 0) {

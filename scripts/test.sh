@@ -2,13 +2,23 @@
 # Builds every configuration and runs every test: the normal build, then a
 # build under AddressSanitizer + UndefinedBehaviorSanitizer with the fuzzers,
 # then the threaded parts under ThreadSanitizer.
+#   test.sh [--quick]    --quick: the normal build and its tests only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  "") ;;
+  *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
+
 scripts/install-deps.sh
+scripts/check-layering.sh
 
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build -j"$(nproc)" --output-on-failure
+[ $quick -eq 1 ] && exit 0
 
 # The web screen in Debian's Chromium, driven by Playwright.
 npm ci --no-audit --no-fund --loglevel=error

@@ -88,7 +88,8 @@ Rect DialogUnitsToPixels(const DialogTemplate& dialog);
 
 // Creates the dialog (hidden), sends WM_INITDIALOG (wParam 0, lParam
 // initParam), shows it and runs the calling thread's modal loop until
-// EndDialog. An owner is disabled meanwhile. Returns EndDialog's result, -1
+// EndDialog. An owner is disabled meanwhile and owns the dialog (see
+// GetWindowOwner). Returns EndDialog's result, -1
 // when the dialog cannot be made. WM_QUIT ends the loop with 0 and stays
 // queued for the outer loop.
 int64_t DialogBoxIndirectParam(const DialogTemplate& dialog, Hwnd owner, WindowProc proc,
@@ -121,9 +122,21 @@ Hwnd SetFocus(Hwnd hwnd);
 Hwnd GetFocus();
 
 // Raises a top-level window (or the top-level window of a child) and sends
-// WM_ACTIVATE to it, WA_INACTIVE to the previous one.
+// WM_ACTIVATE to it, WA_INACTIVE to the previous one. The message reaches
+// each window in its own thread: sent to a window of this process, posted to
+// a window of another one (which then handles it in its own loop, while
+// this caller goes on).
 bool SetForegroundWindow(Hwnd hwnd);
 Hwnd GetForegroundWindow();
+
+// The owner given when a dialog was made; None for a window made without
+// one, or when the owner is gone.
+Hwnd GetWindowOwner(Hwnd hwnd);
+// Brings a top-level window of any process to the front with the dialogs it
+// owns (and theirs) above it, as a second start of a program does for its
+// open window: the topmost visible one of them becomes the foreground
+// window and gets WM_ACTIVATE as SetForegroundWindow gives it.
+bool SetForegroundWithOwned(Hwnd hwnd);
 
 enum class Erase { No, Yes };
 // Marks the whole window for painting; WM_PAINT comes when the thread's loop

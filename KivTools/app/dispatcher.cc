@@ -9,6 +9,11 @@
 #include "KivTools/config/global_config.h"
 #include "KivTools/switching/switching_core.h"
 #include "KivTools/switching/time_switch.h"
+#include "KivTools/ui/lock_screen.h"
+#include "KivTools/ui/mode_indicator.h"
+#include "KivTools/ui/mode_menu.h"
+#include "KivTools/ui/tools_window.h"
+#include "KivTools/ui/window_switches.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/text.h"
@@ -56,6 +61,15 @@ void SetAutoSwitch(AutoSwitch autoSwitch) {
   WriteGlobalValues({{keys::kSwitchCalendar, value}, {keys::kSwitchTime, value}});
 }
 
+void RunTools() {
+  RunToolsWindow();
+  // Closing the tools window makes every edit of the current mode take
+  // effect, unless the lock screen holds the mode.
+  if (!IsLockHeld()) {
+    ReapplyCurrentMode(ReapplyCaller::Dispatcher);
+  }
+}
+
 void Dispatch(const CommandLine& command) {
   switch (command.command) {
     case Command::EnableAutoSwitch:
@@ -74,9 +88,17 @@ void Dispatch(const CommandLine& command) {
       ScheduleNextWakeUp(EventLog());
       break;
     case Command::Indicator:
+      RunModeIndicator();
+      break;
     case Command::Menu:
+      RunModeMenu();
+      break;
     case Command::Lock:
+      OpenLockScreen();
+      break;
     case Command::Tools:
+      RunTools();
+      break;
     case Command::Nothing:
       break;
   }

@@ -36,6 +36,10 @@ enum class AutoSwitch { Forbidden, Allowed };
 // Sets SwitchCalendar and SwitchTime of the global configuration file.
 void SetAutoSwitch(AutoSwitch autoSwitch);
 
+// "Tools": the tools window, then the current mode applied again outside a
+// lock hold.
+void RunTools();
+
 void Dispatch(const CommandLine& command);
 
 // words: the command line split, without the program path. Always 0.

@@ -1,5 +1,7 @@
 #include "KivTools/ui/dialog_window.h"
 
+#include <utility>
+
 #include "KivTools/resources/resources.h"
 #include "platform/dialog.h"
 #include "platform/resource.h"
@@ -13,6 +15,15 @@ using platform::WParam;
 
 DialogWindow::~DialogWindow() = default;
 
+namespace {
+
+// The modal window of this thread that runs innermost: it owns a window
+// opened from its handlers, so that bringing it to the front brings that
+// window too.
+thread_local const DialogWindow* t_innermost = nullptr;
+
+}  // namespace
+
 int64_t DialogWindow::RunModal(platform::WindowProc proc, Hwnd owner) {
   MeasureDpiScale();
   std::optional<platform::DialogTemplate> dialog =
@@ -20,7 +31,12 @@ int64_t DialogWindow::RunModal(platform::WindowProc proc, Hwnd owner) {
   if (!dialog) {
     return -1;
   }
+  if (owner == Hwnd::None && t_innermost != nullptr) {
+    owner = t_innermost->window();
+  }
+  const DialogWindow* outer = std::exchange(t_innermost, this);
   int64_t result = platform::DialogBoxIndirectParam(*dialog, owner, std::move(proc));
+  t_innermost = outer;
   m_window = Hwnd::None;
   return result;
 }

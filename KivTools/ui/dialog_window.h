@@ -42,8 +42,9 @@ class DialogWindow {
   explicit DialogWindow(WindowKind kind) : m_kind(kind) {}
 
   // Runs the kind's template modally with the given procedure, after the
-  // screen's density is measured. The dialog's result; -1 when the template
-  // or the dialog cannot be made.
+  // screen's density is measured. Without an owner, a window opened while
+  // another window of the thread runs is owned by it. The dialog's result;
+  // -1 when the template or the dialog cannot be made.
   int64_t RunModal(platform::WindowProc proc, platform::Hwnd owner);
   // The same template as a modeless window (the background window).
   platform::Hwnd CreateModeless(platform::WindowProc proc);

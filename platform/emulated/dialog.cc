@@ -33,6 +33,9 @@ Hwnd MakeDialog(const DialogTemplate& dialog, Hwnd owner, WindowProc proc) {
                                         DialogUnitsToPixels(dialog), std::move(proc)});
   if (hwnd != Hwnd::None) {
     emulated::BeginDialog(hwnd);
+    if (owner != Hwnd::None) {
+      emulated::SetWindowRowOwner(hwnd, owner);
+    }
   }
   return hwnd;
 }
@@ -57,6 +60,33 @@ void ActivateNext() {
       return;
     }
   }
+}
+
+void Activate(Hwnd hwnd, uint32_t state, Hwnd other) {
+  if (IsLocal(hwnd)) {
+    SendMessage(hwnd, WM_ACTIVATE, state, static_cast<LParam>(other));
+  } else {
+    PostMessage(hwnd, WM_ACTIVATE, state, static_cast<LParam>(other));
+  }
+}
+
+// Raises the windows the owner owns above it, each followed by its own;
+// the topmost visible one, None when none is visible.
+Hwnd RaiseOwned(Hwnd owner) {
+  Hwnd front = Hwnd::None;
+  for (Hwnd owned : emulated::OwnedWindowRows(owner)) {
+    if (!IsWindow(owned)) {
+      continue;
+    }
+    BringWindowToTop(owned);
+    if (IsWindowVisible(owned)) {
+      front = owned;
+    }
+    if (Hwnd above = RaiseOwned(owned); above != Hwnd::None) {
+      front = above;
+    }
+  }
+  return front;
 }
 
 int64_t RunModalLoop(Hwnd dialog) {
@@ -225,15 +255,28 @@ bool SetForegroundWindow(Hwnd hwnd) {
     return true;
   }
   emulated::WriteMeta(kMetaForeground, std::to_string(static_cast<uint32_t>(top)));
-  // Only windows of this process hear of it: a message to another process
+  // A window of another process hears of it through its queue: a send
   // would wait on a peer that did not ask for anything.
-  if (previous != Hwnd::None && IsLocal(previous)) {
-    SendMessage(previous, WM_ACTIVATE, WA_INACTIVE, static_cast<LParam>(top));
+  if (previous != Hwnd::None) {
+    Activate(previous, WA_INACTIVE, top);
   }
-  if (IsLocal(top)) {
-    SendMessage(top, WM_ACTIVATE, WA_ACTIVE, static_cast<LParam>(previous));
-  }
+  Activate(top, WA_ACTIVE, previous);
   return true;
+}
+
+Hwnd GetWindowOwner(Hwnd hwnd) {
+  Hwnd owner = emulated::ReadWindowRowOwner(hwnd);
+  return IsWindow(owner) ? owner : Hwnd::None;
+}
+
+bool SetForegroundWithOwned(Hwnd hwnd) {
+  if (!IsWindow(hwnd) || hwnd == GetDesktopWindow()) {
+    return false;
+  }
+  Hwnd top = TopLevelOf(hwnd);
+  BringWindowToTop(top);
+  Hwnd front = RaiseOwned(top);
+  return SetForegroundWindow(front == Hwnd::None ? top : front);
 }
 
 Hwnd GetForegroundWindow() {

@@ -29,6 +29,10 @@ CREATE TABLE IF NOT EXISTS window(
   visible INTEGER NOT NULL,
   z INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS window_parent ON window(parent, z);
+CREATE TABLE IF NOT EXISTS window_owner(
+  hwnd INTEGER PRIMARY KEY,
+  owner INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS window_owner_owner ON window_owner(owner);
 INSERT OR IGNORE INTO window VALUES (1, 0, 0, 0, 0, 'Desktop', '', 0, 0, 0, 0, 0, 1, 0);
 )sql";
 
@@ -231,6 +235,9 @@ void DeleteWindowRows(const std::vector<Hwnd>& windows) {
   for (Hwnd hwnd : windows) {
     if (hwnd != kDesktopWindow) {
       db->Prepare("DELETE FROM window WHERE hwnd = ?").Bind(1, static_cast<int64_t>(hwnd)).Run();
+      db->Prepare("DELETE FROM window_owner WHERE hwnd = ?")
+          .Bind(1, static_cast<int64_t>(hwnd))
+          .Run();
     }
   }
   transaction.Commit();
@@ -289,6 +296,43 @@ bool RaiseWindowRow(Hwnd hwnd) {
                                "WHERE sibling.parent = window.parent) WHERE hwnd = ?")
                        .Bind(1, static_cast<int64_t>(hwnd)),
                    *db);
+}
+
+bool SetWindowRowOwner(Hwnd hwnd, Hwnd owner) {
+  std::optional<DbSession> db = OpenWindowDb();
+  return db && hwnd != kDesktopWindow &&
+         db->Prepare("INSERT OR REPLACE INTO window_owner(hwnd, owner) VALUES (?, ?)")
+             .Bind(1, static_cast<int64_t>(hwnd))
+             .Bind(2, static_cast<int64_t>(owner))
+             .Run();
+}
+
+Hwnd ReadWindowRowOwner(Hwnd hwnd) {
+  std::optional<DbSession> db = OpenWindowDb();
+  if (!db) {
+    return Hwnd::None;
+  }
+  Statement query = db->Prepare("SELECT owner FROM window_owner WHERE hwnd = ?");
+  query.Bind(1, static_cast<int64_t>(hwnd));
+  return query.Next() ? static_cast<Hwnd>(query.Int(0)) : Hwnd::None;
+}
+
+std::vector<Hwnd> OwnedWindowRows(Hwnd owner) {
+  std::vector<Hwnd> owned;
+  std::optional<DbSession> db = OpenWindowDb();
+  if (!db) {
+    return owned;
+  }
+  // Rows of windows that are gone (their owner process ended) drop out in
+  // the join.
+  Statement query = db->Prepare(
+      "SELECT window.hwnd FROM window_owner JOIN window ON window.hwnd = window_owner.hwnd "
+      "WHERE window_owner.owner = ? ORDER BY window.z");
+  query.Bind(1, static_cast<int64_t>(owner));
+  while (query.Next()) {
+    owned.push_back(static_cast<Hwnd>(query.Int(0)));
+  }
+  return owned;
 }
 
 }  // namespace platform::emulated

@@ -48,5 +48,10 @@ bool SetWindowRowStyle(Hwnd hwnd, uint32_t style);
 bool SetWindowRowRect(Hwnd hwnd, const Rect& rect);
 // Moves a window above its siblings.
 bool RaiseWindowRow(Hwnd hwnd);
+// The owner relation of dialogs: a dialog made with an owner.
+bool SetWindowRowOwner(Hwnd hwnd, Hwnd owner);
+Hwnd ReadWindowRowOwner(Hwnd hwnd);
+// The windows the owner owns directly, lowest first.
+std::vector<Hwnd> OwnedWindowRows(Hwnd owner);
 
 }  // namespace platform::emulated

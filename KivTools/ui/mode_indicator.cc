@@ -1,0 +1,144 @@
+#include "KivTools/ui/mode_indicator.h"
+
+#include <algorithm>
+
+#include "KivTools/config/global_config.h"
+#include "KivTools/resources/resources.h"
+#include "KivTools/switching/switching_core.h"
+#include "KivTools/ui/mode_icons.h"
+#include "KivTools/ui/window_switches.h"
+#include "common/data_paths.h"
+#include "common/messages.h"
+#include "common/mode_windows.h"
+#include "common/text.h"
+#include "platform/controls.h"
+#include "platform/shell_ui.h"
+
+namespace kiv {
+
+namespace {
+
+using platform::LParam;
+using platform::LResult;
+using platform::WParam;
+
+constexpr uint32_t kLabelStyle = 0x50000000;
+
+// Halved as the device does it, but a picture wider than the screen leaves
+// the window at the edge rather than far off it.
+int Centre(int screen, int size) {
+  return std::max(0, (screen - size) / 2);
+}
+
+}  // namespace
+
+void RunModeIndicator() {
+  platform::Hwnd open = FindWindowByTitle(kGraphWindowTitle);
+  if (open != platform::Hwnd::None) {
+    platform::SendMessage(open, KIVM_NEXTMODE, 0, 0);
+    platform::SetForegroundWindow(open);
+    return;
+  }
+  ModeIndicator indicator;
+  indicator.Run();
+}
+
+ModeIndicator::ModeIndicator()
+    : WindowOfKind({kGraphDialog, FullScreenSteps::InitAndForeground, std::nullopt}) {}
+
+void ModeIndicator::Run() {
+  RunModal();
+}
+
+void ModeIndicator::OnInit() {
+  PlaceWindow(MeasureModeIcon(ProgramModule(), IconSide::Width));
+  m_selected = ReadsAs(ReadGlobalValue(keys::kDefaultMode));
+  if (IsLockHeld()) {
+    StartMainProgram(u"Lock");
+    m_closing = true;
+    End(0);
+    return;
+  }
+  m_modes = ReadExistingModes();
+  const int scale = layout().scale;
+  const int icon = MeasureModeIcon(ProgramModule(), IconSide::Width);
+  const int height = icon + 20 * scale + 2;
+  // The label's place is in pixels already: made at scale 1.
+  m_label = CreateControl(window(), platform::kStaticClass, NameOf(m_selected), kLabelStyle,
+                          Layout{}, scale * (icon + 20), height / 2 - 8, 80 * scale, 20 * scale);
+  m_tickAllowed = true;
+  platform::SetTimer(window(), kTimer, kTimerMilliseconds);
+}
+
+void ModeIndicator::PlaceWindow(int iconWidth) {
+  const int scale = layout().scale;
+  const int width = scale * (iconWidth + 90);
+  const int height = iconWidth + 20 * scale + 2;
+  const int screenWidth = platform::GetSystemMetrics(platform::SM_CXSCREEN);
+  const int screenHeight = platform::GetSystemMetrics(platform::SM_CYSCREEN);
+  platform::MoveWindow(window(), Centre(screenWidth, width),
+                       Centre(screenHeight, scale * (iconWidth + 20)), width, height,
+                       platform::Repaint::Yes);
+  platform::SetForegroundWindow(window());
+}
+
+std::u16string ModeIndicator::NameOf(int mode) const {
+  for (const ExistingMode& each : m_modes) {
+    if (each.number == mode) {
+      return each.name;
+    }
+  }
+  return u"";
+}
+
+LResult ModeIndicator::OnMessage(uint32_t message, WParam wParam, LParam) {
+  switch (message) {
+    case platform::WM_PAINT:
+      DrawModeIcon(window(), ProgramModule(), m_selected, 10 * layout().scale, 10 * layout().scale);
+      return 0;
+    case KIVM_NEXTMODE:
+      if (!m_closing) {
+        StepToNextMode();
+      }
+      return 0;
+    case platform::WM_TIMER:
+      if (wParam == kTimer) {
+        Tick();
+      }
+      return 0;
+    case platform::WM_CLOSE:
+      m_closing = true;
+      End(0);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void ModeIndicator::StepToNextMode() {
+  m_tickAllowed = false;
+  // Only modes that exist: a gap in the numbers is skipped, and every
+  // existing mode can be reached.
+  m_selected = NextExistingMode(m_modes, m_selected).value_or(m_selected);
+  platform::SetWindowText(m_label, NameOf(m_selected));
+  platform::InvalidateRect(window(), platform::Erase::Yes);
+}
+
+void ModeIndicator::Tick() {
+  if (m_closing) {
+    return;
+  }
+  if (!m_tickAllowed) {
+    m_tickAllowed = true;
+    return;
+  }
+  m_closing = true;
+  platform::KillTimer(window(), kTimer);
+  platform::ShowWindow(window(), false);
+  if (!IsLockHeld()) {
+    SwitchFromIndicator(m_selected);
+  }
+  End(0);
+}
+
+}  // namespace kiv

@@ -1,0 +1,241 @@
+#include "KivTools/ui/switch_options.h"
+
+#include <string>
+
+#include "KivTools/config/data_files.h"
+#include "KivTools/config/global_config.h"
+#include "KivTools/config/language.h"
+#include "KivTools/resources/resources.h"
+#include "common/config_file.h"
+#include "common/data_paths.h"
+#include "common/messages.h"
+#include "common/mode_windows.h"
+#include "common/text.h"
+#include "platform/clock.h"
+#include "platform/controls.h"
+#include "platform/create_process.h"
+#include "platform/run_at_time.h"
+
+namespace kiv {
+
+namespace {
+
+using platform::Hwnd;
+using platform::LParam;
+using platform::LResult;
+using platform::WParam;
+
+constexpr uint32_t kTitleStyle = 0x50010000;
+constexpr uint32_t kCheckBox = 0x50012003;
+constexpr uint32_t kPicker = 0x50810009;
+constexpr uint32_t kPushButton = 0x50010000;
+constexpr uint32_t kGroupBox = 0x50000007;
+constexpr size_t kTextField = 50;
+constexpr uint32_t kCloseWaitMilliseconds = 50;
+
+bool Checked(Hwnd box) {
+  return platform::ButtonGetCheck(box) == platform::BST_CHECKED;
+}
+
+std::u16string_view Switch(bool on) {
+  return on ? u"1" : u"0";
+}
+
+void CheckWhen(Hwnd box, bool checked) {
+  platform::ButtonSetCheck(box, checked ? platform::BST_CHECKED : platform::BST_UNCHECKED);
+}
+
+bool IsOn(const ConfigFile& file, std::u16string_view key) {
+  return file.GetValue(key) == u"1";
+}
+
+// To the background window when it runs; nowhere otherwise.
+void TellBackgroundWindow(uint32_t message) {
+  Hwnd background = FindWindowByTitle(kBackgroundWindowTitle);
+  if (background != Hwnd::None) {
+    platform::SendMessage(background, message, 0, 0);
+  }
+}
+
+std::u16string Translated(std::u16string_view english) {
+  ConfigFile language = OpenLanguage();
+  return TranslateToField(language, english, kTextField);
+}
+
+}  // namespace
+
+void RunSwitchOptions() {
+  SwitchOptionsDialog dialog;
+  dialog.Run();
+}
+
+SwitchOptionsDialog::SwitchOptionsDialog()
+    : WindowOfKind({kToolsDialog, FullScreenSteps::KeepInputPanelHideStart,
+                    kHideTaskBarInputButtonAndStart}) {}
+
+void SwitchOptionsDialog::Run() {
+  RunModal();
+}
+
+void SwitchOptionsDialog::OnInit() {
+  CreateWatcherGroup();
+  CreateSwitchGroup();
+  ConfigFile global;
+  global.Open(GlobalConfigPath());
+  CheckWhen(m_phone, IsOn(global, keys::kWatchPhone));
+  CheckWhen(m_cell, IsOn(global, keys::kWatchCellId));
+  CheckWhen(m_calendar, IsOn(global, keys::kWatchCalendar));
+  CheckWhen(m_allowCalendar, IsOn(global, keys::kSwitchCalendar));
+  CheckWhen(m_allowTime, IsOn(global, keys::kSwitchTime));
+  CheckWhen(m_allowCell, IsOn(global, keys::kSwitchCellId));
+  ConfigFile log;
+  if (!log.Open(EventLogPath())) {
+    FillDefaultContent(log);
+    log.Save();
+    return;
+  }
+  CheckWhen(m_log, IsOn(log, keys::kLogMessages));
+}
+
+void SwitchOptionsDialog::CreateWatcherGroup() {
+  ConfigFile language = OpenLanguage();
+  auto text = [&](std::u16string_view english) {
+    return TranslateToField(language, english, kTextField);
+  };
+  m_upperTitle =
+      AddControl(platform::kStaticClass, text(u"Handle options"), kTitleStyle, 30, 5, 150, 19);
+  m_phone =
+      AddControl(platform::kButtonClass, text(u"Handle Phone Events"), kCheckBox, 30, 23, 185, 20);
+  m_cell =
+      AddControl(platform::kButtonClass, text(u"Handle CellID Events"), kCheckBox, 40, 43, 170, 20);
+  m_calendar = AddControl(platform::kButtonClass, text(u"Handle Calendar Events"), kCheckBox, 30,
+                          63, 185, 20);
+  platform::InitCommonControlsEx(platform::ICC_DATE_CLASSES);
+  m_interval = AddControl(platform::kDateTimePickClass, u"", kPicker, 70, 33, 100, 18);
+  platform::DateTimeSetFormat(m_interval, u"HH:mm");
+  platform::SystemTime fiveMinutes = platform::GetLocalTime();
+  fiveMinutes.hour = 0;
+  fiveMinutes.minute = 5;
+  fiveMinutes.second = 0;
+  fiveMinutes.milliseconds = 0;
+  platform::DateTimeSetSystemTime(m_interval, fiveMinutes);
+  platform::ShowWindow(m_interval, false);
+  m_validate = AddControl(platform::kButtonClass, text(u"Validate"), kPushButton, 80, 58, 80, 20);
+  platform::ShowWindow(m_validate, false);
+  AddControl(platform::kButtonClass, u"", kGroupBox, 20, -5, 200, 95);
+}
+
+void SwitchOptionsDialog::CreateSwitchGroup() {
+  ConfigFile language = OpenLanguage();
+  auto text = [&](std::u16string_view english) {
+    return TranslateToField(language, english, kTextField);
+  };
+  AddControl(platform::kStaticClass, text(u"Switches Options"), kTitleStyle, 30, 95, 150, 19);
+  m_allowCalendar = AddControl(platform::kButtonClass, text(u"Allow Calendar Based"), kCheckBox, 30,
+                               115, 180, 20);
+  m_allowTime =
+      AddControl(platform::kButtonClass, text(u"Allow Time Based"), kCheckBox, 30, 135, 180, 20);
+  m_allowCell =
+      AddControl(platform::kButtonClass, text(u"Allow CellID Based"), kCheckBox, 30, 155, 180, 20);
+  AddControl(platform::kButtonClass, u"", kGroupBox, 20, 85, 200, 95);
+  m_log = AddControl(platform::kButtonClass, text(u"Activate Log Messages"), kCheckBox, 30, 188,
+                     180, 18);
+  AddControl(platform::kButtonClass, u"", kGroupBox, 20, 175, 200, 36);
+  m_close = AddControl(platform::kButtonClass, text(u"Close"), kPushButton, 80, 215, 80, 20);
+}
+
+LResult SwitchOptionsDialog::OnMessage(uint32_t message, WParam, LParam lParam) {
+  if (message == platform::WM_CLOSE) {
+    m_closing = true;
+    End(0);
+  } else if (message == platform::WM_COMMAND && !m_closing) {
+    OnClick(static_cast<Hwnd>(lParam));
+  }
+  return 0;
+}
+
+void SwitchOptionsDialog::OnClick(Hwnd from) {
+  if (from == Hwnd::None) {
+    return;
+  }
+  if (from == m_close) {
+    m_closing = true;
+    End(0);
+  } else if (from == m_log) {
+    ConfigFile log;
+    log.Open(EventLogPath());
+    log.SetValue(keys::kLogMessages, Switch(Checked(m_log)));
+    log.Save();
+  } else if (from == m_allowCalendar) {
+    WriteGlobalValue(keys::kSwitchCalendar, Switch(Checked(m_allowCalendar)));
+  } else if (from == m_allowTime) {
+    WriteGlobalValue(keys::kSwitchTime, Switch(Checked(m_allowTime)));
+  } else if (from == m_allowCell) {
+    WriteGlobalValue(keys::kSwitchCellId, Switch(Checked(m_allowCell)));
+  } else if (from == m_validate) {
+    SaveInterval();
+  } else if (from == m_phone || from == m_calendar || from == m_cell) {
+    if (from == m_cell && Checked(m_phone) && Checked(m_cell)) {
+      ShowIntervalView(true);
+    }
+    UpdateWatchers();
+  }
+}
+
+void SwitchOptionsDialog::UpdateWatchers() {
+  ConfigFile global;
+  global.Open(GlobalConfigPath());
+  if (Checked(m_phone)) {
+    TellBackgroundWindow(KIVM_WATCHPHONE_ON);
+    global.SetValue(keys::kWatchPhone, u"1");
+  } else {
+    TellBackgroundWindow(KIVM_WATCHPHONE_OFF);
+    global.SetValue(keys::kWatchPhone, u"0");
+    global.SetValue(keys::kWatchCellId, u"0");
+    CheckWhen(m_cell, false);
+  }
+  if (Checked(m_calendar)) {
+    TellBackgroundWindow(KIVM_WATCHCALENDAR_ON);
+    global.SetValue(keys::kWatchCalendar, u"1");
+  } else {
+    TellBackgroundWindow(KIVM_WATCHCALENDAR_OFF);
+    global.SetValue(keys::kWatchCalendar, u"0");
+  }
+  if (Checked(m_cell)) {
+    TellBackgroundWindow(KIVM_WATCHCELL_ON);
+    global.SetValue(keys::kWatchCellId, u"1");
+    platform::CreateProcess(WakeUpProgramPath(), u"", 0);
+  } else {
+    TellBackgroundWindow(KIVM_WATCHCELL_OFF);
+    global.SetValue(keys::kWatchCellId, u"0");
+    platform::CeRunAppAtTime(WakeUpProgramPath(), std::nullopt);
+  }
+  if (!Checked(m_phone) && !Checked(m_calendar) && !Checked(m_cell)) {
+    TellBackgroundWindow(platform::WM_CLOSE);
+    platform::Sleep(kCloseWaitMilliseconds);
+  }
+  global.Save();
+}
+
+void SwitchOptionsDialog::ShowIntervalView(bool intervalView) {
+  platform::SetWindowText(m_upperTitle,
+                          Translated(intervalView ? u"CellID Time Interval" : u"Handle options"));
+  for (Hwnd watcherView : {m_phone, m_calendar, m_cell, m_close}) {
+    platform::ShowWindow(watcherView, !intervalView);
+  }
+  platform::ShowWindow(m_interval, intervalView);
+  platform::ShowWindow(m_validate, intervalView);
+}
+
+void SwitchOptionsDialog::SaveInterval() {
+  std::optional<platform::SystemTime> time = platform::DateTimeGetSystemTime(m_interval);
+  const int hours = time ? time->hour : 0;
+  const int minutes = time ? time->minute : 5;
+  ConfigFile cells;
+  cells.Open(CellIdFilePath());
+  cells.SetValue(keys::kTimeInterval, ToText(hours) + u":" + ToText(minutes));
+  cells.Save();
+  ShowIntervalView(false);
+}
+
+}  // namespace kiv

@@ -45,6 +45,37 @@ TEST_F(FileTest, DevicePathsMatchExistingComponentsIgnoringCase) {
   EXPECT_EQ(emulated::HostPath(u"\\Windows\\..\\..\\etc"), std::nullopt);
 }
 
+// Given hostile device paths, each should land inside fs/ ("/" separates as
+// "\\" does) or be refused; none may name a host file outside the device.
+TEST_F(FileTest, DevicePathsNeverLeaveTheDevice) {
+  fs::create_directories(m_root / "outside");
+  fs::create_directory_symlink(m_root / "outside", Host("Windows/Link"));
+  struct Case {
+    std::u16string path;
+    std::optional<fs::path> host;
+  };
+  const Case cases[] = {
+      {u"\\/etc/shadow", Host("etc/shadow")},
+      {u"/etc/shadow", Host("etc/shadow")},
+      {u"\\Windows/Rings\\/tmp/x.wav", Host("Windows/Rings/tmp/x.wav")},
+      {u"\\\\server\\share", Host("server/share")},
+      {u"C:\\Windows", Host("C:/Windows")},
+      {u"\\Windows/../../etc", std::nullopt},
+      {u"/..", std::nullopt},
+      {u"\\a\\..\\..\\b", std::nullopt},
+      {u"\\Windows\\Link\\evil.exe", std::nullopt},
+      {u"\\windows\\link/../x", std::nullopt},
+      {std::u16string(u"\\a\0/../../etc", 14), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(emulated::HostPath(c.path), c.host) << std::string(c.path.begin(), c.path.end());
+  }
+  std::string outside = (m_root / "outside" / "written.txt").string();
+  SaveTextFile(u"\\" + std::u16string(outside.begin(), outside.end()), u"x");
+  EXPECT_FALSE(SaveTextFile(u"\\Windows\\Link\\written.txt", u"x"));
+  EXPECT_TRUE(fs::is_empty(m_root / "outside"));
+}
+
 TEST_F(FileTest, WithoutDeviceEveryOperationFails) {
   emulated::SetDeviceRoot(std::nullopt);
   ::unsetenv("KIV_DEVICE");

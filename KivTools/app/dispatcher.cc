@@ -53,7 +53,7 @@ CommandLine ParseCommandLine(std::span<const std::u16string> words) {
 void SetAutoSwitch(AutoSwitch autoSwitch) {
   const std::u16string_view value = autoSwitch == AutoSwitch::Allowed ? u"1" : u"0";
   ConfigFile global;
-  global.Open(GlobalConfigPath());
+  global.Open(GlobalConfigPath(), ConfigFile::Access::Change);
   global.SetValue(keys::kSwitchCalendar, value);
   global.SetValue(keys::kSwitchTime, value);
   global.Save();

@@ -17,7 +17,7 @@ namespace {
 
 void WriteGlobalValue(std::u16string_view key, std::u16string_view value) {
   ConfigFile global;
-  global.Open(GlobalConfigPath());
+  global.Open(GlobalConfigPath(), ConfigFile::Access::Change);
   global.SetValue(key, value);
   global.Save();
 }

@@ -24,7 +24,7 @@ void SetModeByHand(int mode) {
     return;
   }
   ConfigFile global;
-  global.Open(GlobalConfigPath());
+  global.Open(GlobalConfigPath(), ConfigFile::Access::Change);
   global.SetValue(keys::kDefaultMode, ToText(mode));
   global.SetValue(keys::kSwitchOption, kHoldFree);
   global.Save();

@@ -12,7 +12,7 @@ namespace {
 
 void WriteGlobalValue(std::u16string_view key, int value) {
   ConfigFile global;
-  global.Open(GlobalConfigPath());
+  global.Open(GlobalConfigPath(), ConfigFile::Access::Change);
   global.SetValue(key, ToText(value));
   global.Save();
 }

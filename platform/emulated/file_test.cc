@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -74,6 +76,35 @@ TEST_F(FileTest, DevicePathsNeverLeaveTheDevice) {
   SaveTextFile(u"\\" + std::u16string(outside.begin(), outside.end()), u"x");
   EXPECT_FALSE(SaveTextFile(u"\\Windows\\Link\\written.txt", u"x"));
   EXPECT_TRUE(fs::is_empty(m_root / "outside"));
+}
+
+// Given temporary files of saves cut short, the next save of the same file
+// should remove those whose writer has ended and keep a running writer's;
+// a folder listing shows none of them.
+TEST_F(FileTest, SavesRemoveTheLeftoversOfInterruptedSaves) {
+  int ended = ::fork();
+  if (ended == 0) {
+    ::_exit(0);
+  }
+  ::waitpid(ended, nullptr, 0);
+  const std::string dead = "a.txt.kivtmp" + std::to_string(ended) + "-3";
+  const std::string running = "a.txt.kivtmp" + std::to_string(::getppid()) + "-0";
+  Put(dead.c_str(), "half");
+  Put(running.c_str(), "in flight");
+  const std::string other = "b.txt.kivtmp" + std::to_string(ended) + "-0";
+  Put(other.c_str(), "another file's");
+  EXPECT_EQ(FindFiles(u"\\*").size(), 1u);  // \Windows alone
+
+  ASSERT_TRUE(SaveTextFile(u"\\a.txt", u"whole"));
+  EXPECT_FALSE(fs::exists(Host(dead.c_str())));
+  EXPECT_TRUE(fs::exists(Host(running.c_str())));
+  EXPECT_TRUE(fs::exists(Host(other.c_str())));
+  std::vector<FindData> listed = FindFiles(u"\\*");
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].name, u"Windows");
+  EXPECT_EQ(listed[1].name, u"a.txt");
+  EXPECT_EQ(fs::status(Host("a.txt")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(FileTest, WithoutDeviceEveryOperationFails) {

@@ -55,11 +55,15 @@ std::span<const uint8_t> UpToFirstZero(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-bool ConfigFile::Open(std::u16string_view path) {
+bool ConfigFile::Open(std::u16string_view path, Access access) {
   m_path = path;
   m_mapping.reset();
+  m_lock.reset();
   m_text.clear();
   m_state = State::Empty;
+  if (access == Access::Change) {
+    m_lock = std::make_unique<platform::FileChangeLock>(path);
+  }
   m_mapping = platform::MappedFile::Open(path);
   if (!m_mapping) {
     return false;
@@ -142,11 +146,14 @@ bool ConfigFile::Save() {
     m_state = State::Detached;
   }
   if (m_text.empty()) {
+    m_lock.reset();
     return false;
   }
   std::u16string withoutCr = m_text;
   std::erase(withoutCr, u'\r');
-  if (!platform::SaveTextFile(m_path, withoutCr)) {
+  bool saved = platform::SaveTextFile(m_path, withoutCr);
+  m_lock.reset();
+  if (!saved) {
     return false;
   }
   m_state = State::Detached;
@@ -155,6 +162,7 @@ bool ConfigFile::Save() {
 
 void ConfigFile::Close() {
   m_mapping.reset();
+  m_lock.reset();
   m_text.clear();
   m_state = State::Empty;
 }

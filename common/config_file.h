@@ -2,6 +2,7 @@
 // per line, found by plain substring search over the whole text.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ namespace kiv {
 class ConfigFile {
  public:
   enum class State { Empty, Mapped, Detached };
+  // Change: a short read-change-save action, kept apart from those of
+  // other processes on the same file until Save or Close.
+  enum class Access { Read, Change };
   // What GetValue yields for a key that is absent.
   enum class Fallback { Empty, Key };
 
@@ -22,7 +26,7 @@ class ConfigFile {
 
   // Maps the file and loads its text (up to the first zero byte). A missing,
   // empty or unmappable file leaves the text empty and yields false.
-  bool Open(std::u16string_view path);
+  bool Open(std::u16string_view path, Access access = Access::Read);
 
   // fixedLength 0 reads up to the entry's ">"; n > 0 reads n characters
   // (fewer at the end of the text) and does not look for the ">".
@@ -53,6 +57,7 @@ class ConfigFile {
 
  private:
   std::u16string m_path;
+  std::unique_ptr<platform::FileChangeLock> m_lock;  // before the mapping: released last
   std::optional<platform::MappedFile> m_mapping;
   std::u16string m_text;
   State m_state = State::Empty;

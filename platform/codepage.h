@@ -8,8 +8,8 @@
 
 namespace platform {
 
-// Bytes that form valid UTF-8 are decoded as UTF-8; anything else is read
-// as Windows-1252 (files copied from a phone).
+// Each valid UTF-8 sequence is decoded as UTF-8; each byte that is not part
+// of one is read as Windows-1252 (files copied from a phone).
 std::u16string MultiByteToWide(std::span<const uint8_t> bytes);
 std::u16string MultiByteToWide(std::string_view bytes);
 

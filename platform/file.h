@@ -13,7 +13,8 @@
 namespace platform {
 
 // A file opened for mapping with read and write access, shared with other
-// processes, mapped whole. A zero-length file cannot be mapped.
+// processes, mapped whole; a read-only file is mapped for reading. A
+// zero-length or unreadable file cannot be mapped.
 class MappedFile {
  public:
   static std::optional<MappedFile> Open(std::u16string_view path);
@@ -35,7 +36,9 @@ enum class Overwrite { No, Yes };
 
 // Writes the whole text (LF becomes CR LF, UTF-8) through a temporary file
 // beside the target that is renamed over it: the old file or the new one,
-// never a torn one.
+// never a torn one. A read-only target is left as it is (false); a replaced
+// one keeps its permissions. Temporary files of saves that were cut short
+// are removed on the way.
 bool SaveTextFile(std::u16string_view path, std::u16string_view text);
 
 // Appends text as a text-mode stream opened with "at" would.
@@ -54,6 +57,23 @@ bool DeleteFile(std::u16string_view path);
 bool MoveFile(std::u16string_view from, std::u16string_view to);
 bool CopyFile(std::u16string_view from, std::u16string_view to, Overwrite overwrite);
 
+// Serialises short read-change-save actions on one file between processes
+// and threads, from construction to destruction; nests on one thread. It is
+// advisory: readers and writers that do not take it are not held up.
+class FileChangeLock {
+ public:
+  explicit FileChangeLock(std::u16string_view path);
+  FileChangeLock(const FileChangeLock&) = delete;
+  FileChangeLock& operator=(const FileChangeLock&) = delete;
+  ~FileChangeLock();
+
+  struct Held;  // the process's state of one file's lock
+
+ private:
+  Held* m_held = nullptr;
+};
+
+constexpr uint32_t kFileAttributeReadOnly = 0x01;
 constexpr uint32_t kFileAttributeDirectory = 0x10;
 constexpr uint32_t kFileAttributeNormal = 0x80;
 
@@ -67,7 +87,8 @@ struct FindData {
 // (case-insensitive), e.g. "\Windows\*.wav".
 std::vector<FindData> FindFiles(std::u16string_view pattern);
 
-// Attributes of a path, or none when it does not exist.
+// Attributes of a path, or none when it does not exist. A file that cannot
+// be written is read-only.
 std::optional<uint32_t> GetFileAttributes(std::u16string_view path);
 
 }  // namespace platform

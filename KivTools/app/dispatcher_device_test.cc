@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "common/data_paths.h"
 #include "platform/codepage.h"
 #include "platform/window.h"
+#include "tests/support/running_daemon.h"
 #include "tests/support/test_device.h"
 
 namespace kiv {
@@ -113,6 +116,55 @@ TEST_F(DispatcherOnDevice, GivenTheProgramStartedOnTheDeviceWeShouldSwitchItsFil
   Run({u"EnableAutoSwitch"});
   EXPECT_EQ(Snapshot(), afterEnable);
   TearDown();
+}
+
+// Whether a process waits for the lock file in run/ (one whose inode the
+// kernel lists as blocked).
+bool SomeoneWaitsForTheLock(const std::filesystem::path& run) {
+  for (const auto& entry : std::filesystem::directory_iterator(run)) {
+    if (!entry.path().filename().string().starts_with("lock-")) {
+      continue;
+    }
+    struct stat info {};
+    if (::stat(entry.path().c_str(), &info) != 0) {
+      continue;
+    }
+    std::ifstream locks("/proc/locks");
+    std::string inode = ":" + std::to_string(info.st_ino) + " ";
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Given another process changing the global file while this one holds it
+// for a change, that process should wait and then build on this change, so
+// that neither change is lost.
+TEST_F(DispatcherOnDevice, GivenConcurrentChangesOfTheGlobalFileWeShouldLoseNeither) {
+  Run({u"EnableAutoSwitch"});
+  ConfigFile global;
+  global.Open(GlobalConfigPath(), ConfigFile::Access::Change);
+  global.SetValue(keys::kDefaultMode, u"5");
+  const std::string scratch = m_device.root().parent_path().string();
+  int other =
+      test::SpawnHostCommand({test::KivdevicePath().string(), "--root", m_device.root().string(),
+                              "exec", "KivTools", "DisableAutoSwitch"},
+                             scratch + "/other.out", scratch + "/other.err");
+  auto ended = [other] {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(other), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid != 0;
+  };
+  EXPECT_TRUE(
+      test::Eventually([&] { return ended() || SomeoneWaitsForTheLock(m_device.root() / "run"); }));
+  EXPECT_FALSE(ended());
+  ASSERT_TRUE(global.Save());
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  EXPECT_EQ(Read(GlobalConfigPath()), Replaced(kOff, "<DefaultMode : 3>", "<DefaultMode : 5>"));
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #include "KivTools/config/data_files.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "KivTools/config/notification_blocks.h"
 #include "common/data_paths.h"
 #include "common/install_folder.h"
 #include "common/text.h"
 #include "platform/file.h"
+#include "platform/report.h"
 
 namespace kiv {
 
@@ -165,15 +168,38 @@ void FillDefaultContent(ConfigFile& file) {
 
 namespace {
 
-// Writes the default of path unless the file opens; true when it opened.
-bool RestoreFile(const std::u16string& path) {
+// A file that cannot be read or written is not a missing one: it is left as
+// it is, and said so.
+bool IsThere(const std::u16string& path) {
+  std::optional<uint32_t> attributes = platform::GetFileAttributes(path);
+  if (!attributes || (*attributes & platform::kFileAttributeDirectory) != 0) {
+    return false;
+  }
   ConfigFile file;
-  if (file.Open(path)) {
+  if (!file.Open(path)) {
+    std::optional<std::vector<uint8_t>> bytes = platform::ReadFileBytes(path);
+    if (bytes && bytes->empty()) {
+      return false;  // an empty file holds nothing to keep
+    }
+    platform::ReportProblem(path + u": cannot be read; left as it is");
     return true;
   }
+  if ((*attributes & platform::kFileAttributeReadOnly) != 0) {
+    platform::ReportProblem(path + u": read-only; changes to it cannot be saved");
+  }
+  return true;
+}
+
+// Writes the default of path when the file is missing; true when the file
+// is there afterwards.
+bool RestoreFile(const std::u16string& path) {
+  if (IsThere(path)) {
+    return true;
+  }
+  ConfigFile file;
+  file.Open(path);  // fails, and names the file for its default
   FillDefaultContent(file);
-  file.Save();
-  return false;
+  return file.Save();
 }
 
 }  // namespace
@@ -184,11 +210,18 @@ void CreateDataFiles() {
     platform::CreateDirectory(folder + u"\\" + std::u16string(name));
   }
   RestoreFile(EventLogPath());
-  if (RestoreFile(GlobalConfigPath())) {
+  const std::u16string global = GlobalConfigPath();
+  if (IsThere(global)) {
     return;
   }
+  // The global file comes last: its presence means the defaults are whole,
+  // so a start cut short is finished by the next one.
+  bool complete = true;
   for (int mode = 1; mode <= kDefaultModes; ++mode) {
-    RestoreFile(ModeFilePath(mode));
+    complete = RestoreFile(ModeFilePath(mode)) && complete;
+  }
+  if (complete) {
+    RestoreFile(global);
   }
 }
 

@@ -18,7 +18,9 @@ std::u16string DefaultModeText(int mode);
 void FillDefaultContent(ConfigFile& file);
 
 // Creates the data folders, the event log when missing, and - when the global
-// configuration file is missing - that file and the missing mode files 1..5.
+// configuration file is missing - the missing mode files 1..5 and then, once
+// they are all there, that file. A file that is there but cannot be read or
+// written is left as it is and reported.
 void CreateDataFiles();
 
 }  // namespace kiv

@@ -197,6 +197,59 @@ TEST_F(DataFilesOnDevice, GivenAMissingOrEmptyGlobalFileWeShouldRestoreItAndTheM
   }
 }
 
+// A first start cut short (a crash, a kill) must be finished by the next
+// one: the global file is written only once every mode file is there.
+TEST_F(DataFilesOnDevice, GivenAModeFileThatCannotBeWrittenWeShouldNotWriteTheGlobalFile) {
+  std::filesystem::create_directories(m_device.HostPath(ModeFilePath(4)));  // in the way
+  CreateDataFiles();
+  EXPECT_FALSE(Exists(GlobalConfigPath()));
+  EXPECT_TRUE(Exists(ModeFilePath(3)));
+
+  std::filesystem::remove(m_device.HostPath(ModeFilePath(4)));
+  CreateDataFiles();
+  EXPECT_EQ(Read(GlobalConfigPath()), kGlobalBytes);
+  EXPECT_EQ(ModeText(4).find(u"<Mode Name : Loud>") != std::u16string::npos, true);
+}
+
+// A global file that cannot be written (or read) is not a missing one: its
+// settings are kept, and a save that cannot replace it leaves it whole.
+TEST_F(DataFilesOnDevice, GivenAReadOnlyOrUnreadableGlobalFileWeShouldKeepIt) {
+  namespace fs = std::filesystem;
+  CreateDataFiles();
+  const fs::path host = m_device.HostPath(GlobalConfigPath());
+  ConfigFile custom;
+  custom.Open(GlobalConfigPath());
+  custom.SetValue(keys::kWatchCalendar, u"0");
+  custom.SetValue(keys::kDefaultMode, u"5");
+  ASSERT_TRUE(custom.Save());
+  const std::string kept = Read(GlobalConfigPath());
+  for (fs::perms perms : {fs::perms::owner_read, fs::perms::none}) {
+    SCOPED_TRACE(static_cast<int>(perms));
+    fs::permissions(host, perms);
+    testing::internal::CaptureStderr();
+    CreateDataFiles();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(perms == fs::perms::none ? "cannot be read" : "read-only"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(Read(GlobalConfigPath()), kept);
+    EXPECT_EQ(fs::status(host).permissions(), perms);
+    ConfigFile global;
+    EXPECT_EQ(global.Open(GlobalConfigPath()), perms != fs::perms::none);
+    EXPECT_EQ(global.GetValue(keys::kDefaultMode), perms != fs::perms::none ? u"5" : u"");
+    global.SetValue(keys::kDefaultMode, u"1");
+    EXPECT_FALSE(global.Save());
+    EXPECT_EQ(Read(GlobalConfigPath()), kept);
+  }
+  // A save keeps the file's permissions.
+  fs::permissions(host, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  custom.Open(GlobalConfigPath());
+  custom.SetValue(keys::kDefaultMode, u"2");
+  ASSERT_TRUE(custom.Save());
+  EXPECT_EQ(fs::status(host).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 TEST_F(DataFilesOnDevice, GivenAnExistingLogWeShouldKeepItsRecords) {
   const std::string log =
       "<LogMessages : 1>\r\n\r\nLog File\r\n\r\n\r\n1-2 3:4:5  ****Apply Mode****";

@@ -14,7 +14,7 @@ std::u16string ReadGlobalValue(std::u16string_view key) {
 
 void WriteGlobalValues(std::initializer_list<GlobalValue> values) {
   ConfigFile global;
-  global.Open(GlobalConfigPath());
+  global.Open(GlobalConfigPath(), ConfigFile::Access::Change);
   for (const auto& [key, value] : values) {
     global.SetValue(key, value);
   }

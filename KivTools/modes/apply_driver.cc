@@ -140,7 +140,7 @@ void ApplyPacketData(const ModeValues& mode) {
 // is applied when it ends.
 bool HeldByCall() {
   ConfigFile global;
-  global.Open(GlobalConfigPath());
+  global.Open(GlobalConfigPath(), ConfigFile::Access::Change);
   if (ReadsAs(global.GetValue(keys::kOnCall)) != 1) {
     global.Close();
     return false;

@@ -179,7 +179,7 @@ void OnDisconnect(RadioConnection& connection, const CallSettings& settings) {
     SendSpeakerphoneMessage();
   }
   ConfigFile global;
-  global.Open(GlobalConfigPath());
+  global.Open(GlobalConfigPath(), ConfigFile::Access::Change);
   const bool connected = global.GetValue(keys::kOnCall) == u"1";
   const std::u16string mode = global.GetValue(keys::kDefaultMode);
   global.SetValue(keys::kOnCall, u"0");

@@ -41,7 +41,8 @@ void DeliverCellAnswer(uint32_t lac, uint32_t cellId) {
 
 void ClearStaleOnCall() {
   ConfigFile global;
-  if (global.Open(GlobalConfigPath()) && global.GetValue(keys::kOnCall) == u"1") {
+  if (global.Open(GlobalConfigPath(), ConfigFile::Access::Change) &&
+      global.GetValue(keys::kOnCall) == u"1") {
     global.SetValue(keys::kOnCall, u"0");
     global.Save();
   }

@@ -249,7 +249,7 @@ PassEnd TakeRule(BoundaryKind kind, int ruleMode, int target) {
   }
   ApplyModeFile(ModeFilePath(destination));
   ConfigFile global;
-  global.Open(GlobalConfigPath());
+  global.Open(GlobalConfigPath(), ConfigFile::Access::Change);
   global.SetValue(keys::kDefaultMode, destination);
   // After a return nothing is left to return to; the rule's mode kept here
   // would send the end of an enclosing appointment back to the wrong mode.

@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/create_process.h"
+#include "platform/emulated/device_db.h"
 #include "platform/emulated/launcher.h"
+#include "platform/emulated/message_process.h"
 #include "platform/emulated/process_table.h"
 #include "platform/run_at_time.h"
 #include "platform/toolhelp.h"
@@ -80,6 +84,39 @@ TEST(KivdeviceProcessCommandsTest, WaitIdleNamesTheBusyProcessUntilPoweroff) {
   EXPECT_TRUE(platform::CreateToolhelp32Snapshot().empty());
   CommandResult idle = device.Kivdevice({"wait-idle", "--timeout", "5"});
   EXPECT_EQ(idle.exitCode, 0) << idle.err;
+}
+
+// Given a host process that holds a pid the device once used, both in a
+// state file left by an ended program and in a process row whose start time
+// is not its own, poweroff should leave it alone and drop both entries.
+TEST(KivdeviceProcessCommandsTest, PoweroffSparesAProcessThatReusedAPid) {
+  TestDevice device;
+  int stranger = StartHostSleeper();
+  ASSERT_GT(stranger, 0);
+  int64_t start = platform::emulated::HostProcessStartTime(stranger);
+  std::filesystem::path stale = device.root() / "run" / (std::to_string(stranger) + ".state");
+  std::ofstream(stale) << (start - 1) << " I\n";
+  std::optional<int64_t> row = platform::emulated::RecordLaunchedProcess(stranger, kTools, u"");
+  ASSERT_TRUE(row);
+  {
+    std::optional<platform::emulated::DbSession> db = platform::emulated::OpenDeviceDb();
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->Prepare("UPDATE process SET host_start = ? WHERE pid = ?")
+                    .Bind(1, start - 1)
+                    .Bind(2, *row)
+                    .Run());
+  }
+
+  EXPECT_EQ(device.Kivdevice({"poweroff"}).exitCode, 0);
+  EXPECT_TRUE(platform::emulated::IsHostProcessAlive(stranger, start));
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  for (const platform::ProcessEntry32& entry : platform::CreateToolhelp32Snapshot()) {
+    EXPECT_NE(entry.processId, *row);
+  }
+  EXPECT_FALSE(platform::TerminateProcess(*row, 0));
+  EXPECT_TRUE(platform::emulated::IsHostProcessAlive(stranger, start));
+  ::kill(stranger, SIGKILL);
+  platform::emulated::WaitProgram(stranger);
 }
 
 // Given a wrong timeout, wait-idle should refuse with a usage error.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -23,57 +24,54 @@ void AppendCodePoint(std::u16string& out, char32_t cp) {
   out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
 }
 
-// Strict UTF-8 decoding: none at the first malformed, overlong or surrogate
-// sequence.
-std::optional<std::u16string> DecodeUtf8(std::span<const uint8_t> bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
-  size_t i = 0;
-  while (i < bytes.size()) {
-    uint8_t lead = bytes[i];
-    if (lead < 0x80) {
-      out += lead;
-      ++i;
-      continue;
-    }
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
-    if (extra < 0 || lead > 0xF4 || i + extra >= bytes.size()) {
-      return std::nullopt;
-    }
-    char32_t cp = lead & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      uint8_t next = bytes[i + k];
-      if ((next & 0xC0) != 0x80) {
-        return std::nullopt;
-      }
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return std::nullopt;
-    }
-    AppendCodePoint(out, cp);
-    i += extra + 1;
-  }
-  return out;
+char16_t Cp1252(uint8_t b) {
+  return (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : static_cast<char16_t>(b);
 }
 
-std::u16string DecodeCp1252(std::span<const uint8_t> bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
-  for (uint8_t b : bytes) {
-    out += (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : static_cast<char16_t>(b);
+// The code point of the strict UTF-8 sequence at the start of bytes and its
+// length; none for a malformed, overlong, surrogate or cut sequence.
+std::optional<std::pair<char32_t, size_t>> DecodeSequence(std::span<const uint8_t> bytes) {
+  uint8_t lead = bytes[0];
+  if (lead < 0x80) {
+    return std::pair<char32_t, size_t>{lead, 1};
   }
-  return out;
+  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
+  if (extra < 0 || lead > 0xF4 || static_cast<size_t>(extra) >= bytes.size()) {
+    return std::nullopt;
+  }
+  char32_t cp = lead & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    uint8_t next = bytes[k];
+    if ((next & 0xC0) != 0x80) {
+      return std::nullopt;
+    }
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  return std::pair<char32_t, size_t>{cp, static_cast<size_t>(extra) + 1};
 }
 
 }  // namespace
 
 std::u16string MultiByteToWide(std::span<const uint8_t> bytes) {
-  if (auto text = DecodeUtf8(bytes)) {
-    return *text;
+  // Sequence by sequence, so that one stray byte of a file touched on a phone
+  // does not turn the rest of its text into Windows-1252.
+  std::u16string out;
+  out.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (auto sequence = DecodeSequence(bytes.subspan(i))) {
+      AppendCodePoint(out, sequence->first);
+      i += sequence->second;
+    } else {
+      out += Cp1252(bytes[i]);
+      ++i;
+    }
   }
-  return DecodeCp1252(bytes);
+  return out;
 }
 
 std::u16string MultiByteToWide(std::string_view bytes) {

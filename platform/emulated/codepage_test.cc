@@ -11,9 +11,9 @@ struct DecodeCase {
   std::u16string text;
 };
 
-// Given bytes from disk, we should decode valid UTF-8 as UTF-8 and anything
-// else, whole, as Windows-1252.
-TEST(CodePage, DecodesUtf8OrFallsBackToWindows1252) {
+// Given bytes from disk, we should decode each valid UTF-8 sequence as UTF-8
+// and each byte outside one as Windows-1252.
+TEST(CodePage, DecodesUtf8AndFallsBackToWindows1252ByteByByte) {
   const DecodeCase cases[] = {
       {"ascii", "Mode Name", u"Mode Name"},
       {"utf8 accents", "M\xC3\xA9t\xC3\xA9o", u"M\u00E9t\u00E9o"},
@@ -23,6 +23,8 @@ TEST(CodePage, DecodesUtf8OrFallsBackToWindows1252) {
       {"truncated sequence at end", "ab\xC3", u"ab\u00C3"},
       {"overlong slash", "\xC0\xAF", u"\u00C0\u00AF"},
       {"encoded surrogate", "\xED\xA0\x80", u"\u00ED\u00A0\u20AC"},
+      {"one stray byte among utf8", "caf\xC3\xA9 \xE9t\xC3\xA9", u"caf\u00E9 \u00E9t\u00E9"},
+      {"cut sequence before utf8", "\xE2\x82\xC3\xA9", u"\u00E2\u201A\u00E9"},
   };
   for (const DecodeCase& c : cases) {
     EXPECT_EQ(MultiByteToWide(c.bytes), c.text) << c.name;
@@ -38,6 +40,15 @@ TEST(CodePage, DiskTextRoundTrips) {
   std::u16string back = MultiByteToWide(disk);
   std::erase(back, u'\r');
   EXPECT_EQ(back, text);
+}
+
+// Given a UTF-8 file with one byte that is not UTF-8, a read and a save
+// should change that byte alone.
+TEST(CodePage, ReadAndSaveChangeOnlyTheStrayByte) {
+  std::string disk = "<Mode Name : Caf\xC3\xA9>\r\n<Sound : \x80>\r\n";
+  std::u16string text = MultiByteToWide(disk);
+  std::erase(text, u'\r');
+  EXPECT_EQ(ToDiskText(text), "<Mode Name : Caf\xC3\xA9>\r\n<Sound : \xE2\x82\xAC>\r\n");
 }
 
 TEST(CodePage, LoneSurrogateBecomesReplacementCharacter) {

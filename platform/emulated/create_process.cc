@@ -5,10 +5,9 @@
 #include <thread>
 
 #include "platform/codepage.h"
-#include "platform/emulated/device_clock.h"
-#include "platform/emulated/device_db.h"
 #include "platform/emulated/device_root.h"
 #include "platform/emulated/launcher.h"
+#include "platform/emulated/process_table.h"
 #include "platform/emulated/service_text.h"
 #include "platform/file.h"
 #include "platform/journal.h"
@@ -17,28 +16,6 @@
 namespace platform {
 
 namespace {
-
-std::optional<int64_t> AddProcessRow(std::optional<int> hostPid, std::u16string_view module,
-                                     std::u16string_view commandLine) {
-  std::optional<emulated::DbSession> db = emulated::OpenDeviceDb();
-  if (!db) {
-    return std::nullopt;
-  }
-  emulated::Statement insert = db->Prepare(
-      "INSERT INTO process(host_pid, module, command_line, started, state) "
-      "VALUES (?, ?, ?, ?, ?)");
-  if (hostPid) {
-    insert.Bind(1, int64_t{*hostPid});
-  }
-  insert.Bind(2, WideToMultiByte(module))
-      .Bind(3, WideToMultiByte(commandLine))
-      .Bind(4, static_cast<int64_t>(emulated::DeviceNow()))
-      .Bind(5, hostPid ? "running" : "simulated");
-  if (!insert.Run()) {
-    return std::nullopt;
-  }
-  return db->LastInsertId();
-}
 
 // A Kivanta program is installed as a link to its built binary.
 bool IsKivantaProgram(std::u16string_view path) {
@@ -67,10 +44,13 @@ std::optional<ProcessInformation> CreateProcess(std::u16string_view applicationN
       return std::nullopt;
     }
     hostPid = launch.pid;
-    // Nobody waits for a started program; this thread reaps it.
-    std::thread([pid = launch.pid] { emulated::WaitProgram(pid); }).detach();
   }
-  std::optional<int64_t> row = AddProcessRow(hostPid, applicationName, commandLine);
+  // Recorded before the program can be reaped, while its pid is still its own.
+  std::optional<int64_t> row = emulated::RecordProcess(hostPid, applicationName, commandLine);
+  if (hostPid) {
+    // Nobody waits for a started program; this thread reaps it.
+    std::thread([pid = *hostPid] { emulated::WaitProgram(pid); }).detach();
+  }
   if (!row) {
     return std::nullopt;
   }

@@ -29,11 +29,13 @@ RootState& State() {
   return state;
 }
 
+// The device takes "/" for "\\" as well; neither may survive inside a part,
+// or the part would name a host path of its own.
 std::vector<std::u16string> SplitDevicePath(std::u16string_view path) {
   std::vector<std::u16string> parts;
   size_t start = 0;
   while (start <= path.size()) {
-    size_t end = path.find(u'\\', start);
+    size_t end = path.find_first_of(u"\\/", start);
     if (end == std::u16string_view::npos) {
       end = path.size();
     }
@@ -112,7 +114,13 @@ std::optional<std::filesystem::path> HostPath(std::u16string_view devicePath) {
     if (part == u".") {
       continue;
     }
-    if (part == u"..") {
+    if (part == u".." || part.find(u'\0') != std::u16string::npos) {
+      return std::nullopt;
+    }
+    // A link may stand for a file (a program); a folder reached through
+    // one would lie outside the device.
+    std::error_code error;
+    if (existing && std::filesystem::is_symlink(host, error) && host != *root / "fs") {
       return std::nullopt;
     }
     if (existing) {

@@ -14,9 +14,10 @@ namespace platform::emulated {
 std::optional<std::filesystem::path> DeviceRoot();
 void SetDeviceRoot(std::optional<std::filesystem::path> root);
 
-// Host path of a device path under <root>/fs. Existing components are matched
-// case-insensitively; missing ones keep the case given. None without a device
-// or for a path that climbs out of fs/ ("..").
+// Host path of a device path under <root>/fs; "\\" and "/" both separate
+// components. Existing components are matched case-insensitively; missing ones
+// keep the case given. None without a device or for a path that would leave
+// fs/ (a "..", a NUL, a folder reached through a link).
 std::optional<std::filesystem::path> HostPath(std::u16string_view devicePath);
 
 // The program identity a launcher passes (KIV_MODULE, KIV_CMDLINE); tests that

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <system_error>
 #include <utility>
@@ -52,20 +54,63 @@ bool Exists(const fs::path& path) {
   return fs::exists(path, error);
 }
 
+// On the device a read-only file cannot be opened for writing, whoever
+// asks; here the owner's write bit stands for it, as root may write anyway.
+bool IsWritable(const fs::path& path, const struct stat& info) {
+  return (info.st_mode & S_IWUSR) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
+
+bool IsReadable(const fs::path& path, const struct stat& info) {
+  return (info.st_mode & S_IRUSR) != 0 && ::access(path.c_str(), R_OK) == 0;
+}
+
+constexpr std::string_view kTempMark = ".kivtmp";
+
+// Temporary files of target's saves whose writer has ended: a save cut
+// short by a crash or a kill leaves one. Those of running writers stay.
+void RemoveLeftoverTempFiles(const fs::path& target) {
+  std::string prefix = target.filename().string() + std::string(kTempMark);
+  std::error_code error;
+  std::vector<fs::path> leftovers;
+  for (fs::directory_iterator it(target.parent_path(), error), end; !error && it != end;
+       it.increment(error)) {
+    std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) {
+      continue;
+    }
+    int pid = std::atoi(name.c_str() + prefix.size());
+    if (pid <= 0 || (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)) {
+      leftovers.push_back(it->path());
+    }
+  }
+  for (const fs::path& leftover : leftovers) {
+    fs::remove(leftover, error);
+  }
+}
+
 // Writes the bytes to a fresh file beside the target, flushes it and renames
 // it over the target, so readers see the old file or the new one.
 bool ReplaceFileAtomically(const fs::path& target, std::span<const uint8_t> bytes) {
   if (IsDirectory(target) || !IsDirectory(target.parent_path())) {
     return false;
   }
+  mode_t mode = 0600;  // the device's files are its owner's alone
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0) {
+    if (!IsWritable(target, info)) {
+      return false;
+    }
+    mode = info.st_mode & 07777;
+  }
+  RemoveLeftoverTempFiles(target);
   static std::atomic<unsigned> counter{0};
   fs::path temp = target;
-  temp += ".kivtmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  temp += std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     return false;
   }
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok && ::rename(temp.c_str(), target.c_str()) == 0) {
     return true;
@@ -75,6 +120,10 @@ bool ReplaceFileAtomically(const fs::path& target, std::span<const uint8_t> byte
 }
 
 std::optional<std::vector<uint8_t>> ReadHostFile(const fs::path& path, size_t limit) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !IsReadable(path, info)) {
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in || IsDirectory(path)) {
     return std::nullopt;
@@ -122,17 +171,22 @@ std::optional<MappedFile> MappedFile::Open(std::u16string_view path) {
   if (!host) {
     return std::nullopt;
   }
+  struct stat info {};
+  if (::stat(host->c_str(), &info) != 0 || !IsReadable(*host, info)) {
+    return std::nullopt;
+  }
+  bool writable = IsWritable(*host, info);
   MappedFile file;
-  file.m_fd = ::open(host->c_str(), O_RDWR | O_CLOEXEC);
+  file.m_fd = ::open(host->c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
   if (file.m_fd < 0) {
     return std::nullopt;
   }
-  struct stat info {};
   if (::fstat(file.m_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
     return std::nullopt;
   }
   file.m_size = static_cast<size_t>(info.st_size);
-  void* view = ::mmap(nullptr, file.m_size, PROT_READ | PROT_WRITE, MAP_SHARED, file.m_fd, 0);
+  int protection = writable ? PROT_READ | PROT_WRITE : PROT_READ;
+  void* view = ::mmap(nullptr, file.m_size, protection, MAP_SHARED, file.m_fd, 0);
   if (view == MAP_FAILED) {
     return std::nullopt;
   }
@@ -184,7 +238,11 @@ bool AppendTextFile(std::u16string_view path, std::u16string_view text) {
   if (!host) {
     return false;
   }
-  int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  struct stat info {};
+  if (::stat(host->c_str(), &info) == 0 && !IsWritable(*host, info)) {
+    return false;
+  }
+  int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) {
     return false;
   }
@@ -228,7 +286,7 @@ bool WriteFileBytes(std::u16string_view path, std::span<const uint8_t> bytes) {
 
 bool CreateDirectory(std::u16string_view path) {
   std::optional<fs::path> host = HostPath(path);
-  return host && ::mkdir(host->c_str(), 0755) == 0;
+  return host && ::mkdir(host->c_str(), 0700) == 0;
 }
 
 bool DeleteFile(std::u16string_view path) {
@@ -274,7 +332,7 @@ std::vector<FindData> FindFiles(std::u16string_view pattern) {
   }
   for (fs::directory_iterator it(*host, error), end; !error && it != end; it.increment(error)) {
     std::u16string name = MultiByteToWide(it->path().filename().string());
-    if (name.find(u".kivtmp") != std::u16string::npos ||
+    if (name.find(MultiByteToWide(kTempMark)) != std::u16string::npos ||
         !MatchesMask(platform::FoldCase(name), mask)) {
       continue;
     }
@@ -296,7 +354,12 @@ std::optional<uint32_t> GetFileAttributes(std::u16string_view path) {
   if (!host || !Exists(*host)) {
     return std::nullopt;
   }
-  return IsDirectory(*host) ? kFileAttributeDirectory : kFileAttributeNormal;
+  if (IsDirectory(*host)) {
+    return kFileAttributeDirectory;
+  }
+  struct stat info {};
+  bool writable = ::stat(host->c_str(), &info) == 0 && IsWritable(*host, info);
+  return writable ? kFileAttributeNormal : kFileAttributeReadOnly;
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -43,6 +45,66 @@ TEST_F(FileTest, DevicePathsMatchExistingComponentsIgnoringCase) {
   EXPECT_EQ(emulated::HostPath(u"\\NewFolder\\File.txt"), Host("NewFolder/File.txt"));
   EXPECT_EQ(emulated::HostPath(u"Windows"), Host("Windows"));
   EXPECT_EQ(emulated::HostPath(u"\\Windows\\..\\..\\etc"), std::nullopt);
+}
+
+// Given hostile device paths, each should land inside fs/ ("/" separates as
+// "\\" does) or be refused; none may name a host file outside the device.
+TEST_F(FileTest, DevicePathsNeverLeaveTheDevice) {
+  fs::create_directories(m_root / "outside");
+  fs::create_directory_symlink(m_root / "outside", Host("Windows/Link"));
+  struct Case {
+    std::u16string path;
+    std::optional<fs::path> host;
+  };
+  const Case cases[] = {
+      {u"\\/etc/shadow", Host("etc/shadow")},
+      {u"/etc/shadow", Host("etc/shadow")},
+      {u"\\Windows/Rings\\/tmp/x.wav", Host("Windows/Rings/tmp/x.wav")},
+      {u"\\\\server\\share", Host("server/share")},
+      {u"C:\\Windows", Host("C:/Windows")},
+      {u"\\Windows/../../etc", std::nullopt},
+      {u"/..", std::nullopt},
+      {u"\\a\\..\\..\\b", std::nullopt},
+      {u"\\Windows\\Link\\evil.exe", std::nullopt},
+      {u"\\windows\\link/../x", std::nullopt},
+      {std::u16string(u"\\a\0/../../etc", 14), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(emulated::HostPath(c.path), c.host) << std::string(c.path.begin(), c.path.end());
+  }
+  std::string outside = (m_root / "outside" / "written.txt").string();
+  SaveTextFile(u"\\" + std::u16string(outside.begin(), outside.end()), u"x");
+  EXPECT_FALSE(SaveTextFile(u"\\Windows\\Link\\written.txt", u"x"));
+  EXPECT_TRUE(fs::is_empty(m_root / "outside"));
+}
+
+// Given temporary files of saves cut short, the next save of the same file
+// should remove those whose writer has ended and keep a running writer's;
+// a folder listing shows none of them.
+TEST_F(FileTest, SavesRemoveTheLeftoversOfInterruptedSaves) {
+  int ended = ::fork();
+  if (ended == 0) {
+    ::_exit(0);
+  }
+  ::waitpid(ended, nullptr, 0);
+  const std::string dead = "a.txt.kivtmp" + std::to_string(ended) + "-3";
+  const std::string running = "a.txt.kivtmp" + std::to_string(::getppid()) + "-0";
+  Put(dead.c_str(), "half");
+  Put(running.c_str(), "in flight");
+  const std::string other = "b.txt.kivtmp" + std::to_string(ended) + "-0";
+  Put(other.c_str(), "another file's");
+  EXPECT_EQ(FindFiles(u"\\*").size(), 1u);  // \Windows alone
+
+  ASSERT_TRUE(SaveTextFile(u"\\a.txt", u"whole"));
+  EXPECT_FALSE(fs::exists(Host(dead.c_str())));
+  EXPECT_TRUE(fs::exists(Host(running.c_str())));
+  EXPECT_TRUE(fs::exists(Host(other.c_str())));
+  std::vector<FindData> listed = FindFiles(u"\\*");
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].name, u"Windows");
+  EXPECT_EQ(listed[1].name, u"a.txt");
+  EXPECT_EQ(fs::status(Host("a.txt")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(FileTest, WithoutDeviceEveryOperationFails) {

@@ -87,12 +87,15 @@ Launch LaunchProgram(std::u16string_view devicePath, std::u16string_view command
   std::string path = binary.string();
   char* argv[] = {path.data(), nullptr};
   // A program may outlive whoever started it (the background process does):
-  // it must not hold the starter's input or output open. Its error output
-  // stays, so that a crash report reaches the operator.
+  // it must hold none of the starter's streams open, or a starter that reads
+  // them to their end never returns. Its errors go to the device's own log.
+  std::string errorLog = (*root / kProgramLog).string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errorLog.c_str(),
+                                   O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600);
   pid_t pid = -1;
   int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);

@@ -14,9 +14,13 @@ struct Launch {
   explicit operator bool() const { return pid > 0; }
 };
 
+// Where started programs write their errors, under the device root.
+inline constexpr std::string_view kProgramLog = "programs.log";
+
 // Runs the program that the device path links to (a Kivanta program is a
 // link to a built binary) with KIV_DEVICE, KIV_MODULE (the device path) and
-// KIV_CMDLINE set. Any other file is not run here.
+// KIV_CMDLINE set, its input and output on /dev/null and its errors appended
+// to kProgramLog. Any other file is not run here.
 Launch LaunchProgram(std::u16string_view devicePath, std::u16string_view commandLine);
 
 // Waits for a launched program: its exit code, 128 + the signal that ended

@@ -66,14 +66,15 @@ TEST_F(LauncherTest, RunsLinkedProgramsWithTheirIdentity) {
   EXPECT_EQ(WaitProgram(launch.pid), -1);  // already reaped
 }
 
-// Given a program, which may outlive its starter, it should not hold the
-// starter's input or output open: a reader of that output would wait for
-// ever.
-TEST_F(LauncherTest, KeepsProgramsOffTheStartersInputAndOutput) {
+// Given a program, which may outlive its starter, it should hold none of the
+// starter's streams open (a reader of them would wait for ever): input and
+// output go nowhere, errors to the device's program log.
+TEST_F(LauncherTest, KeepsProgramsOffTheStartersStreams) {
   fs::path script = m_device.root().parent_path() / "fds.sh";
   std::ofstream(script) << "#!/bin/sh\n"
-                           "fds=$(readlink /proc/$$/fd/0 /proc/$$/fd/1)\n"
-                           "echo \"$fds\" > \"$KIV_DEVICE/fds.txt\"\n";
+                           "fds=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                           "echo \"$fds\" > \"$KIV_DEVICE/fds.txt\"\n"
+                           "echo crashed >&2\n";
   fs::permissions(script, fs::perms::owner_all);
   fs::create_directories(m_device.HostPath(u"\\Program Files\\Test"));
   fs::create_symlink(script, m_device.HostPath(u"\\Program Files\\Test\\Fds.exe"));
@@ -81,7 +82,11 @@ TEST_F(LauncherTest, KeepsProgramsOffTheStartersInputAndOutput) {
   ASSERT_TRUE(launch) << launch.error;
   EXPECT_EQ(WaitProgram(launch.pid), 0);
   std::ifstream in(m_device.root() / "fds.txt");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "/dev/null\n/dev/null\n");
+  fs::path log = fs::canonical(m_device.root() / kProgramLog);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "/dev/null\n/dev/null\n" + log.string() + "\n");
+  std::ifstream errors(log);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(errors), {}), "crashed\n");
 }
 
 // Given paths that are not Kivanta programs, we should start nothing and say

@@ -85,14 +85,57 @@ Activity& TheActivity() {
   return *activity;
 }
 
-ProcessState ReadState(const fs::path& file, int pid) {
+struct StateRecord {
+  int64_t startTime = -1;
+  ProcessState state = ProcessState::Ended;
+};
+
+StateRecord ReadRecord(const fs::path& file, int pid) {
   std::ifstream in(file);
   int64_t startTime = -1;
   char state = 0;
   if (!(in >> startTime >> state) || !IsHostProcessAlive(pid, startTime)) {
-    return ProcessState::Ended;
+    return {};
   }
-  return state == 'I' ? ProcessState::Idle : ProcessState::Busy;
+  return {startTime, state == 'I' ? ProcessState::Idle : ProcessState::Busy};
+}
+
+ProcessState ReadState(const fs::path& file, int pid) {
+  return ReadRecord(file, pid).state;
+}
+
+// Visits the state file of every process that still runs and removes those
+// of ended ones, so that a pid that comes round again is not taken for one.
+template <typename Visit>
+void ForEachLiveStateFile(Visit visit) {
+  std::optional<fs::path> root = DeviceRoot();
+  if (!root) {
+    return;
+  }
+  std::error_code error;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(*root / "run", error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->path().extension() != ".state") {
+      continue;
+    }
+    int pid = std::atoi(it->path().stem().c_str());
+    StateRecord record = pid > 0 ? ReadRecord(it->path(), pid) : StateRecord{};
+    if (record.state == ProcessState::Ended) {
+      stale.push_back(it->path());
+    } else {
+      visit(HostProcess{pid, record.startTime}, record.state);
+    }
+  }
+  for (const fs::path& file : stale) {
+    fs::remove(file, error);
+    // The message socket of the same pid, unless a process with that pid
+    // runs now and may have bound it.
+    int pid = std::atoi(file.stem().c_str());
+    if (pid > 0 && HostProcessStartTime(pid) < 0) {
+      fs::remove(file.parent_path() / (std::to_string(pid) + ".sock"), error);
+    }
+  }
 }
 
 }  // namespace
@@ -105,23 +148,17 @@ ProcessState GetProcessState(int hostPid) {
   return ReadState(StateFile(*root, hostPid), hostPid);
 }
 
+std::vector<HostProcess> StateFileProcesses() {
+  std::vector<HostProcess> processes;
+  ForEachLiveStateFile([&](HostProcess process, ProcessState) { processes.push_back(process); });
+  return processes;
+}
+
 bool IsDeviceIdle() {
-  std::optional<fs::path> root = DeviceRoot();
-  if (!root) {
-    return true;
-  }
-  std::error_code error;
-  for (fs::directory_iterator it(*root / "run", error), end; !error && it != end;
-       it.increment(error)) {
-    if (it->path().extension() != ".state") {
-      continue;
-    }
-    int pid = std::atoi(it->path().stem().c_str());
-    if (pid > 0 && ReadState(it->path(), pid) == ProcessState::Busy) {
-      return false;
-    }
-  }
-  return true;
+  bool idle = true;
+  ForEachLiveStateFile(
+      [&](HostProcess, ProcessState state) { idle = idle && state != ProcessState::Busy; });
+  return idle;
 }
 
 void RegisterDeviceProcess(int hostPid) {

@@ -4,7 +4,9 @@
 // <device root>/run/<pid>.state ("<start time> I" or "<start time> B").
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace platform::emulated {
 
@@ -12,6 +14,13 @@ enum class ProcessState { Ended, Idle, Busy };
 
 // What run/<pid>.state says, Ended once the process has gone.
 ProcessState GetProcessState(int hostPid);
+struct HostProcess {
+  int pid = 0;
+  int64_t startTime = -1;
+};
+// The processes that keep a state file and still run; the files of those
+// that have ended are removed on the way.
+std::vector<HostProcess> StateFileProcesses();
 // True when every process that has a state file has ended or is idle.
 bool IsDeviceIdle();
 // For a launcher: marks a just-started process busy until its message loop

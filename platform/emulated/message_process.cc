@@ -1,7 +1,10 @@
 #include "platform/emulated/message_process.h"
 
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <fstream>
 #include <sstream>
@@ -54,6 +57,24 @@ int64_t CurrentProcessStartTime() {
 
 bool IsHostProcessAlive(int pid, int64_t startTime) {
   return startTime >= 0 && HostProcessStartTime(pid) == startTime;
+}
+
+bool SignalHostProcess(int pid, int64_t startTime, int signal) {
+  if (pid <= 0 || pid == CurrentHostPid()) {
+    return false;
+  }
+  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd < 0) {
+    // Without pidfds the check and the signal are apart; the window is
+    // tiny next to the time a pid takes to come round again.
+    return errno == ENOSYS && IsHostProcessAlive(pid, startTime) && ::kill(pid, signal) == 0;
+  }
+  // The pidfd pins the process it was opened for: once it shows the right
+  // start time, the signal reaches that process or none.
+  bool sent = IsHostProcessAlive(pid, startTime) &&
+              ::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0) == 0;
+  ::close(pidfd);
+  return sent;
 }
 
 }  // namespace platform::emulated

@@ -15,5 +15,9 @@ int64_t CurrentHostThread();
 int64_t HostProcessStartTime(int pid);
 int64_t CurrentProcessStartTime();
 bool IsHostProcessAlive(int pid, int64_t startTime);
+// Sends a signal to the process that has this pid and start time, held by a
+// pidfd while it is checked, so a reused pid is never hit; false when that
+// process no longer runs.
+bool SignalHostProcess(int pid, int64_t startTime, int signal);
 
 }  // namespace platform::emulated

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "platform/codepage.h"
 #include "platform/emulated/device_clock.h"
@@ -30,81 +30,108 @@ bool MarkEnded(const DbSession& db, int64_t pid) {
   return db.Prepare("UPDATE process SET state = 'ended' WHERE pid = ?").Bind(1, pid).Run();
 }
 
-bool IsAlive(int hostPid) {
-  return hostPid > 0 && HostProcessStartTime(hostPid) >= 0;
+// Devices made before start times were kept lack the column; their rows
+// count as ended, as nothing proves whose their pids are now.
+void AddStartColumn(const DbSession& db) {
+  if (!db.Prepare("SELECT host_start FROM process LIMIT 0").Run()) {
+    db.Exec("ALTER TABLE process ADD COLUMN host_start INTEGER");
+  }
 }
 
-// Host pids of the processes that keep a state file: every process that
-// runs a message loop, inside the table or not.
-std::set<int> StateFilePids() {
-  std::set<int> pids;
+std::optional<DbSession> OpenProcessDb() {
+  std::optional<DbSession> db = OpenDeviceDb();
+  // Guarded by the session's lock; never destroyed, as threads may still
+  // look at processes while this one exits.
+  static fs::path& prepared = *new fs::path;
   std::optional<fs::path> root = DeviceRoot();
-  if (!root) {
-    return pids;
+  if (db && root && *root != prepared) {
+    AddStartColumn(*db);
+    prepared = *root;
   }
-  std::error_code error;
-  for (fs::directory_iterator it(*root / "run", error), end; !error && it != end;
-       it.increment(error)) {
-    if (it->path().extension() == ".state") {
-      int pid = std::atoi(it->path().stem().c_str());
-      if (pid > 0) {
-        pids.insert(pid);
-      }
-    }
-  }
-  return pids;
+  return db;
 }
 
-void SignalAll(const std::set<int>& pids, int signal) {
-  for (int pid : pids) {
-    if (pid != ::getpid() && IsAlive(pid)) {
-      ::kill(pid, signal);
-    }
+bool IsAlive(const HostProcess& process) {
+  return IsHostProcessAlive(process.pid, process.startTime);
+}
+
+using HostProcesses = std::vector<HostProcess>;
+
+void SignalAll(const HostProcesses& processes, int signal) {
+  for (const HostProcess& process : processes) {
+    SignalHostProcess(process.pid, process.startTime, signal);
   }
 }
 
-bool AnyAlive(const std::set<int>& pids) {
-  for (int pid : pids) {
-    if (pid != ::getpid() && IsAlive(pid)) {
+bool AnyAlive(const HostProcesses& processes) {
+  for (const HostProcess& process : processes) {
+    if (IsAlive(process)) {
       return true;
     }
   }
   return false;
 }
 
+// Each host process once, never this one (a test or tool that owns windows
+// on the device stays).
+HostProcesses ProcessesToEnd(const std::vector<ProcessRow>& rows) {
+  HostProcesses processes = StateFileProcesses();
+  for (const ProcessRow& row : rows) {
+    if (row.hostPid != 0) {
+      processes.push_back({row.hostPid, row.hostStart});
+    }
+  }
+  std::set<std::pair<int, int64_t>> seen;
+  HostProcesses unique;
+  for (const HostProcess& process : processes) {
+    if (process.pid != ::getpid() && seen.insert({process.pid, process.startTime}).second) {
+      unique.push_back(process);
+    }
+  }
+  return unique;
+}
+
 }  // namespace
 
 std::optional<int64_t> RecordLaunchedProcess(int hostPid, std::u16string_view module,
                                              std::u16string_view commandLine) {
-  std::optional<DbSession> db = OpenDeviceDb();
+  return RecordProcess(hostPid, module, commandLine);
+}
+
+std::optional<int64_t> RecordProcess(std::optional<int> hostPid, std::u16string_view module,
+                                     std::u16string_view commandLine) {
+  std::optional<DbSession> db = OpenProcessDb();
   if (!db) {
     return std::nullopt;
   }
-  bool done = db->Prepare(
-                    "INSERT INTO process(host_pid, module, command_line, started, state) "
-                    "VALUES (?, ?, ?, ?, 'running')")
-                  .Bind(1, int64_t{hostPid})
-                  .Bind(2, WideToMultiByte(module))
-                  .Bind(3, WideToMultiByte(commandLine))
-                  .Bind(4, static_cast<int64_t>(DeviceNow()))
-                  .Run();
-  return done ? std::optional<int64_t>(db->LastInsertId()) : std::nullopt;
+  Statement insert = db->Prepare(
+      "INSERT INTO process(host_pid, host_start, module, command_line, started, state) "
+      "VALUES (?, ?, ?, ?, ?, ?)");
+  if (hostPid) {
+    insert.Bind(1, int64_t{*hostPid}).Bind(2, HostProcessStartTime(*hostPid));
+  }
+  insert.Bind(3, WideToMultiByte(module))
+      .Bind(4, WideToMultiByte(commandLine))
+      .Bind(5, static_cast<int64_t>(DeviceNow()))
+      .Bind(6, hostPid ? "running" : "simulated");
+  return insert.Run() ? std::optional<int64_t>(db->LastInsertId()) : std::nullopt;
 }
 
 std::vector<ProcessRow> RunningProcesses() {
   std::vector<ProcessRow> rows;
-  std::optional<DbSession> db = OpenDeviceDb();
+  std::optional<DbSession> db = OpenProcessDb();
   if (!db) {
     return rows;
   }
   Statement query = db->Prepare(
-      "SELECT pid, host_pid, module, command_line FROM process "
+      "SELECT pid, host_pid, host_start, module, command_line FROM process "
       "WHERE state IN ('running', 'simulated') ORDER BY pid");
   std::vector<int64_t> ended;
   while (query.Next()) {
     ProcessRow row{query.Int(0), query.IsNull(1) ? 0 : static_cast<int>(query.Int(1)),
-                   MultiByteToWide(query.Text(2)), MultiByteToWide(query.Text(3))};
-    if (row.hostPid != 0 && !IsAlive(row.hostPid)) {
+                   query.IsNull(2) ? -1 : query.Int(2), MultiByteToWide(query.Text(3)),
+                   MultiByteToWide(query.Text(4))};
+    if (row.hostPid != 0 && !IsAlive({row.hostPid, row.hostStart})) {
       ended.push_back(row.pid);
     } else {
       rows.push_back(std::move(row));
@@ -122,7 +149,7 @@ bool EndProcess(int64_t pid) {
       continue;
     }
     if (row.hostPid != 0) {
-      ::kill(row.hostPid, SIGKILL);
+      SignalHostProcess(row.hostPid, row.hostStart, SIGKILL);
     }
     std::optional<DbSession> db = OpenDeviceDb();
     return db && MarkEnded(*db, pid);
@@ -131,22 +158,16 @@ bool EndProcess(int64_t pid) {
 }
 
 void EndAllProcesses() {
-  std::set<int> pids = StateFilePids();
   std::vector<ProcessRow> rows = RunningProcesses();
-  for (const ProcessRow& row : rows) {
-    if (row.hostPid != 0) {
-      pids.insert(row.hostPid);
-    }
-  }
-  pids.erase(::getpid());  // a test or tool that owns windows on the device stays
+  HostProcesses processes = ProcessesToEnd(rows);
   // A polite end first: a program that is ended by a signal may leave its
   // windows and radio rows, which are dropped on sight anyway.
-  SignalAll(pids, SIGTERM);
+  SignalAll(processes, SIGTERM);
   auto deadline = std::chrono::steady_clock::now() + kTermGrace;
-  while (AnyAlive(pids) && std::chrono::steady_clock::now() < deadline) {
+  while (AnyAlive(processes) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(kPollInterval);
   }
-  SignalAll(pids, SIGKILL);
+  SignalAll(processes, SIGKILL);
   if (std::optional<DbSession> db = OpenDeviceDb()) {
     for (const ProcessRow& row : rows) {
       MarkEnded(*db, row.pid);
@@ -179,13 +200,13 @@ std::optional<std::u16string> FindBusyProcess() {
       continue;  // a simulated process never holds the device up
     }
     seen.insert(row.hostPid);
-    if (IsAlive(row.hostPid) && GetProcessState(row.hostPid) != ProcessState::Idle) {
+    if (GetProcessState(row.hostPid) != ProcessState::Idle) {
       return row.module;
     }
   }
-  for (int pid : StateFilePids()) {
-    if (!seen.contains(pid) && GetProcessState(pid) == ProcessState::Busy) {
-      return u"host pid " + MultiByteToWide(std::to_string(pid));
+  for (const HostProcess& process : StateFileProcesses()) {
+    if (!seen.contains(process.pid) && GetProcessState(process.pid) == ProcessState::Busy) {
+      return u"host pid " + MultiByteToWide(std::to_string(process.pid));
     }
   }
   return std::nullopt;

@@ -12,18 +12,25 @@
 namespace platform::emulated {
 
 struct ProcessRow {
-  int64_t pid = 0;        // the device's process id (row of the table)
-  int hostPid = 0;        // 0 for a simulated process
-  std::u16string module;  // device path
+  int64_t pid = 0;         // the device's process id (row of the table)
+  int hostPid = 0;         // 0 for a simulated process
+  int64_t hostStart = -1;  // the host process's start time, which makes its pid its own
+  std::u16string module;   // device path
   std::u16string commandLine;
 };
 
-// A row for a program that a launcher started directly; its id.
+// A row for a program that a launcher started directly; its id. The caller
+// has not reaped hostPid yet, so its start time is still the program's.
 std::optional<int64_t> RecordLaunchedProcess(int hostPid, std::u16string_view module,
                                              std::u16string_view commandLine);
+// A row for a host program (hostPid as above) or, without one, for a
+// simulated process.
+std::optional<int64_t> RecordProcess(std::optional<int> hostPid, std::u16string_view module,
+                                     std::u16string_view commandLine);
 
 // Rows of processes that still run, oldest first; rows of ended programs are
-// marked ended on the way.
+// marked ended on the way. A host program runs only while its pid has the
+// start time recorded with it.
 std::vector<ProcessRow> RunningProcesses();
 
 // Marks a row ended and stops its program; false when it does not run.

@@ -33,7 +33,15 @@ CREATE TABLE IF NOT EXISTS radio_client(
   port INTEGER NOT NULL,
   notification_classes INTEGER NOT NULL,
   param INTEGER NOT NULL,
-  opened INTEGER NOT NULL))sql";
+  opened INTEGER NOT NULL,
+  start_time INTEGER NOT NULL DEFAULT -1))sql";
+
+// The table as devices made before clients kept their start time have it.
+void AddStartColumn(const emulated::DbSession& db) {
+  if (!db.Prepare("SELECT start_time FROM radio_client LIMIT 0").Run()) {
+    db.Exec("ALTER TABLE radio_client ADD COLUMN start_time INTEGER NOT NULL DEFAULT -1");
+  }
+}
 
 void UnregisterClient(int64_t id) {
   if (std::optional<emulated::DbSession> db = emulated::OpenDeviceDb()) {
@@ -46,14 +54,16 @@ std::optional<int64_t> RegisterClient(uint32_t port, uint32_t classes, uint32_t 
   if (!db || !db->Exec(kRegistrySchema)) {
     return std::nullopt;
   }
+  AddStartColumn(*db);
   bool added = db->Prepare(
-                     "INSERT INTO radio_client(pid, port, notification_classes, param, opened) "
-                     "VALUES (?, ?, ?, ?, ?)")
+                     "INSERT INTO radio_client(pid, port, notification_classes, param, opened, "
+                     "start_time) VALUES (?, ?, ?, ?, ?, ?)")
                    .Bind(1, static_cast<int64_t>(::getpid()))
                    .Bind(2, int64_t{port})
                    .Bind(3, int64_t{classes})
                    .Bind(4, int64_t{param})
                    .Bind(5, static_cast<int64_t>(emulated::DeviceNow()))
+                   .Bind(6, emulated::CurrentProcessStartTime())
                    .Run();
   if (!added) {
     return std::nullopt;

@@ -1,8 +1,5 @@
 #include "platform/emulated/ril_calls.h"
 
-#include <signal.h>
-
-#include <cerrno>
 #include <initializer_list>
 #include <map>
 #include <mutex>
@@ -10,6 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/emulated/daemon_poke.h"
 #include "platform/emulated/device_db.h"
+#include "platform/emulated/message_process.h"
 #include "platform/emulated/ril_client.h"
 #include "platform/emulated/ril_socket.h"
 #include "platform/emulated/service_text.h"
@@ -76,14 +74,36 @@ struct ClientRow {
   uint32_t classes;
 };
 
+void DropClient(int64_t id) {
+  if (std::optional<DbSession> db = OpenDeviceDb()) {
+    db->Prepare("DELETE FROM radio_client WHERE id = ?").Bind(1, id).Run();
+  }
+  if (std::optional<std::filesystem::path> socket = ClientSocketPath(id)) {
+    std::error_code error;
+    std::filesystem::remove(*socket, error);
+  }
+}
+
+// The clients whose process still runs; those of ended (or killed)
+// processes are dropped on sight.
 std::vector<ClientRow> ClientRows() {
   std::vector<ClientRow> rows;
+  std::vector<int64_t> gone;
   if (std::optional<DbSession> db = OpenDeviceDb()) {
-    Statement query = db->Prepare("SELECT id, pid, notification_classes FROM radio_client");
+    Statement query =
+        db->Prepare("SELECT id, pid, notification_classes, start_time FROM radio_client");
     while (query.Next()) {
-      rows.push_back(
-          {query.Int(0), static_cast<int>(query.Int(1)), static_cast<uint32_t>(query.Int(2))});
+      ClientRow row{query.Int(0), static_cast<int>(query.Int(1)),
+                    static_cast<uint32_t>(query.Int(2))};
+      if (IsHostProcessAlive(row.pid, query.Int(3))) {
+        rows.push_back(row);
+      } else {
+        gone.push_back(row.id);
+      }
     }
+  }
+  for (int64_t id : gone) {
+    DropClient(id);
   }
   return rows;
 }
@@ -97,16 +117,6 @@ bool PostLocally(int64_t id, uint32_t code, std::span<const uint8_t> data) {
   }
   found->second->PostNotification(code, std::vector<uint8_t>(data.begin(), data.end()));
   return true;
-}
-
-void DropClient(int64_t id) {
-  if (std::optional<DbSession> db = OpenDeviceDb()) {
-    db->Prepare("DELETE FROM radio_client WHERE id = ?").Bind(1, id).Run();
-  }
-}
-
-bool IsProcessGone(int pid) {
-  return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 void Broadcast(uint32_t code, std::span<const uint8_t> data, const std::string& journalLine) {
@@ -140,11 +150,8 @@ void BroadcastNotification(uint32_t code, std::span<const uint8_t> data) {
     if ((row.classes & codeClass) == 0 || PostLocally(row.id, code, data)) {
       continue;
     }
-    // A client that is still binding its socket is skipped, a dead one dropped.
-    if (SendRilNotification(row.id, code, data) == RilSendOutcome::Unreachable &&
-        IsProcessGone(row.pid)) {
-      DropClient(row.id);
-    }
+    // A client that is still binding its socket is skipped.
+    SendRilNotification(row.id, code, data);
   }
 }
 

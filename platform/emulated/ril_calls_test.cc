@@ -2,11 +2,14 @@
 // asked for their class, in this process or another, call control from the
 // clients, the cell query and the vendor's cell-reporting commands.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <string>
@@ -14,7 +17,11 @@
 
 #include "platform/device_io.h"
 #include "platform/emulated/device_db.h"
+#include "platform/emulated/launcher.h"
+#include "platform/emulated/message_idle.h"
+#include "platform/emulated/message_process.h"
 #include "platform/emulated/ril_calls.h"
+#include "platform/emulated/ril_socket.h"
 #include "platform/emulated/service_text.h"
 #include "platform/ril.h"
 #include "platform/window.h"
@@ -119,6 +126,52 @@ TEST_F(RilCalls, GivenAnotherProcessInjectingACallWeShouldDeliverItOnOurRadioThr
   kiv::test::CommandResult state = m_device.Kivdevice({"radio", "state"});
   EXPECT_NE(state.out.find("call connected\n"), std::string::npos) << state.out;
   EXPECT_NE(state.out.find("client "), std::string::npos) << state.out;
+}
+
+// A killed process leaves its radio client rows and its files in run/
+// behind; a pid that comes round again must not keep them alive.
+TEST_F(RilCalls, GivenClientsOfEndedProcessesWeShouldDropThemAndTheirFilesOnSight) {
+  Heard heard;
+  std::optional<RilHandle> live = Open(heard, RIL_NCLASS_ALL);
+  ASSERT_TRUE(live);
+  int killed = kiv::test::StartHostSleeper();
+  ASSERT_GT(killed, 0);
+  int64_t killedStart = emulated::HostProcessStartTime(killed);
+  ::kill(killed, SIGKILL);
+  emulated::WaitProgram(killed);
+  const std::vector<std::pair<int64_t, int64_t>> ended = {
+      {killed, killedStart}, {::getpid(), emulated::CurrentProcessStartTime() - 1}};
+  std::vector<std::filesystem::path> leftovers;
+  {
+    std::optional<emulated::DbSession> db = emulated::OpenDeviceDb();
+    ASSERT_TRUE(db);
+    for (auto [pid, start] : ended) {
+      ASSERT_TRUE(db->Prepare("INSERT INTO radio_client(pid, port, notification_classes, param, "
+                              "opened, start_time) VALUES (?, 1, ?, 0, 0, ?)")
+                      .Bind(1, pid)
+                      .Bind(2, int64_t{RIL_NCLASS_ALL})
+                      .Bind(3, start)
+                      .Run());
+      leftovers.push_back(*emulated::ClientSocketPath(db->LastInsertId()));
+    }
+  }
+  std::filesystem::path run = m_device.root() / "run";
+  leftovers.push_back(run / (std::to_string(killed) + ".state"));
+  leftovers.push_back(run / (std::to_string(killed) + ".sock"));
+  std::ofstream(leftovers[2]) << killedStart << " I\n";
+  for (const std::filesystem::path& file : leftovers) {
+    std::ofstream(file, std::ios::app).flush();
+  }
+
+  EXPECT_TRUE(emulated::IsDeviceIdle());
+  std::vector<std::string> clients = emulated::DescribeClients();
+  ASSERT_EQ(clients.size(), 1u);
+  EXPECT_TRUE(clients[0].starts_with("1 " + std::to_string(::getpid()) + " ")) << clients[0];
+  for (const std::filesystem::path& file : leftovers) {
+    EXPECT_FALSE(std::filesystem::exists(file)) << file;
+  }
+  ASSERT_TRUE(emulated::InjectIncomingCall(u"1"));
+  EXPECT_EQ(heard.WaitFor(2).size(), 2u);
 }
 
 TEST_F(RilCalls, GivenAClientAnsweringAndHangingUpWeShouldChangeTheCallAndNotifyEveryone) {

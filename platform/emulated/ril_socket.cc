@@ -23,6 +23,8 @@ struct Header {
   uint32_t size;
 };
 
+}  // namespace
+
 std::optional<fs::path> ClientSocketPath(int64_t clientId) {
   std::optional<fs::path> root = DeviceRoot();
   if (!root) {
@@ -30,6 +32,8 @@ std::optional<fs::path> ClientSocketPath(int64_t clientId) {
   }
   return *root / "run" / ("ril-" + std::to_string(clientId) + ".sock");
 }
+
+namespace {
 
 bool ReadAll(int fd, void* data, size_t size) {
   if (size == 0) {

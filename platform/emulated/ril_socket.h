@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -30,6 +31,9 @@ class RilListener {
   int m_fd = -1;
   std::thread m_thread;
 };
+
+// Where a client listens; none without a device.
+std::optional<std::filesystem::path> ClientSocketPath(int64_t clientId);
 
 enum class RilSendOutcome { Delivered, Unreachable };
 

@@ -11,10 +11,10 @@
 #include <mutex>
 #include <string>
 
-#include "common/text.h"
 #include "platform/codepage.h"
 #include "platform/emulated/device_root.h"
 #include "platform/file.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -39,7 +39,7 @@ std::optional<fs::path> LockFileOf(std::u16string_view path) {
   if (!root || !host) {
     return std::nullopt;
   }
-  std::string key = WideToMultiByte(kiv::ToLower(MultiByteToWide(host->string())));
+  std::string key = WideToMultiByte(platform::FoldCase(MultiByteToWide(host->string())));
   uint64_t hash = 14695981039346656037ull;  // FNV-1a
   for (unsigned char c : key) {
     hash = (hash ^ c) * 1099511628211ull;

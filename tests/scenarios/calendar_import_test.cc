@@ -88,5 +88,22 @@ TEST_F(CalendarImport, ABadFileImportsNothing) {
   EXPECT_EQ(Ok({"calendar", "list"}), "");
 }
 
+// Given an address book of two versions, every named card should become a
+// contact with its numbers; a cut-off file should add none.
+TEST_F(CalendarImport, AnAddressBookBecomesTheDevicesContacts) {
+  const std::string book =
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nTEL;CELL:0612345678\r\n"
+      "TEL;HOME:0201234567\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bo Berg\r\nN:Berg;Bo;;;\r\n"
+      "TEL;TYPE=\"work,voice\":+46 8 555 01\r\nEND:VCARD\r\n";
+  EXPECT_EQ(Import("contacts", "cut.vcf", book.substr(0, book.size() - 20)),
+            "exit 1: kivdevice: " + (m_device.root().parent_path() / "cut.vcf").string() +
+                ": the file is truncated: the card that begins on line 7 has no END:VCARD\n");
+  EXPECT_EQ(Import("contacts", "book.vcf", book), "added 2 contacts from 2 cards\n");
+  EXPECT_EQ(Ok({"contacts", "list"}),
+            "1 \"Ann\" \"Lee\" home 0201234567 mobile 0612345678\n"
+            "2 \"Bo\" \"Berg\" business +46 8 555 01\n");
+}
+
 }  // namespace
 }  // namespace kiv::test

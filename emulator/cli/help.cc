@@ -55,11 +55,23 @@ Commands:
       categories, repeat, subject.
   calendar rm ID
       Removes an appointment; exit 1 when there is none with that id.
+  calendar import FILE.ics
+      Adds every event of an iCalendar file as appointments, recurring ones
+      as their occurrences from 31 days before to 400 days after the
+      device's today, in the device's local time, all in one go or none.
+      Prints how many it added and which events it skipped.
+  calendar occurrences --from YYYY-MM-DD --to YYYY-MM-DD [--json]
+      The appointments and occurrences of series on those days, as the
+      programs see them, in start order: start, end, busy status,
+      categories, subject.
   contacts add --first F --last L [--home N] [--mobile N] [--business N]
                [--home2 N] [--car N]
       Adds a contact with its telephone numbers and prints its id.
   contacts list
       One contact a line: id, first and last name, the numbers it has.
+  contacts import FILE.vcf
+      Adds every named card of a vCard file (2.1, 3.0, 4.0) as a contact,
+      its numbers on the device's five; all in one go or none.
   reg get HIVE KEY [VALUE]
       Prints "TYPE DATA" of a value (the default value when VALUE is
       omitted); exit 1 when the key or value is missing.

@@ -58,11 +58,12 @@ bool DeleteAppointment(int64_t oid);
 std::optional<std::vector<StoredAppointment>> ListAppointments();
 
 // All of them or none, in one transaction, announced once; the object id
-// of the first. For imports.
+// of the first, none for an empty list. For imports.
 std::optional<int64_t> AddAppointments(std::span<const Appointment> appointments);
 
 std::optional<int64_t> AddContact(const Contact& contact);
-// All of them or none, in one transaction; the object id of the first.
+// All of them or none, in one transaction; the object id of the first, none
+// for an empty list.
 std::optional<int64_t> AddContacts(std::span<const Contact> contacts);
 std::optional<std::vector<StoredContact>> ListContacts();
 

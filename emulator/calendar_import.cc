@@ -34,7 +34,7 @@ std::string SkippedText(const CalendarExpansion& e) {
       reasons.push_back(std::to_string(count) + " " + why);
     }
   };
-  add(e.badRule, "with a recurrence or date libical refuses");
+  add(e.badRule, "with a recurrence rule or date that cannot be expanded");
   add(e.noStart, "without a start");
   add(e.tooManyOccurrences,
       ("with more than " + std::to_string(kMaxOccurrencesPerEvent) + " occurrences").c_str());

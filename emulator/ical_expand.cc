@@ -21,9 +21,9 @@ using platform::emulated::Appointment;
 
 constexpr FileTime kTicksPerSecond = 10'000'000;
 constexpr int64_t kSecondsPerDay = 86'400;
-// Steps of one rule's iterator at most: rules that libical walks slowly
-// (every second, or a rule that never matches) end here.
-constexpr int kMaxIteratorSteps = 1'000'000;
+// Occurrences one rule's iterator may hand out before the window ends
+// (a series started long ago with a count cannot be started at the window).
+constexpr int kMaxIteratorSteps = 100'000;
 
 struct ComponentFree {
   void operator()(icalcomponent* component) const { icalcomponent_free(component); }
@@ -258,9 +258,27 @@ void EventReader::Add(const icaltimetype& start, std::optional<Moment> end) {
   m_tooMany = m_tooMany || m_spans.size() > kMaxOccurrencesPerEvent;
 }
 
+// libical walks a rule second by second or minute by minute until it
+// matches, up to the year 2582: a date part that never matches (the 30th
+// of February) would hold the import for hours. Calendar programs write no
+// such rules; only plain ones are expanded.
+bool ExpandsInBoundedTime(const icalrecurrencetype& rule) {
+  if (rule.freq == ICAL_SECONDLY_RECURRENCE) {
+    return false;
+  }
+  if (rule.freq != ICAL_MINUTELY_RECURRENCE && rule.freq != ICAL_HOURLY_RECURRENCE) {
+    return true;
+  }
+  return rule.by_month[0] == ICAL_RECURRENCE_ARRAY_MAX &&
+         rule.by_month_day[0] == ICAL_RECURRENCE_ARRAY_MAX &&
+         rule.by_year_day[0] == ICAL_RECURRENCE_ARRAY_MAX &&
+         rule.by_week_no[0] == ICAL_RECURRENCE_ARRAY_MAX &&
+         rule.by_set_pos[0] == ICAL_RECURRENCE_ARRAY_MAX;
+}
+
 bool EventReader::AddRuleOccurrences(icalproperty* property) {
   icalrecurrencetype rule = icalproperty_get_rrule(property);
-  if (rule.freq == ICAL_NO_RECURRENCE) {
+  if (rule.freq == ICAL_NO_RECURRENCE || !ExpandsInBoundedTime(rule)) {
     return false;
   }
   std::unique_ptr<icalrecur_iterator, IteratorFree> iterator(icalrecur_iterator_new(rule, m_start));

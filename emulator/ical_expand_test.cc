@@ -371,12 +371,16 @@ TEST(ExpandCalendar, OpenEndedSeriesStayInsideTheWindow) {
 
 TEST(ExpandCalendar, EventsLibicalRefusesAreSkippedAndCounted) {
   ScopedTimeZone zone("UTC");
-  std::string text = Calendar(Event("DTSTART:20261216T100000\r\nRRULE:FREQ=FORTNIGHTLY\r\n") +
-                              Event("DTSTART:20261217T100000\r\n") + Event("DTSTART:junk\r\n") +
-                              Event("SUMMARY:no start\r\n"));
+  std::string text = Calendar(
+      Event("DTSTART:20261216T100000\r\nRRULE:FREQ=FORTNIGHTLY\r\n") +
+      Event("DTSTART:20261217T100000\r\n") + Event("DTSTART:junk\r\n") +
+      Event("SUMMARY:no start\r\n") +
+      // Rules libical would walk minute by minute for centuries.
+      Event("DTSTART:20261216T100000\r\nRRULE:FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=30\r\n") +
+      Event("DTSTART:20261216T100000\r\nRRULE:FREQ=SECONDLY;BYSETPOS=1;BYMONTHDAY=31\r\n"));
   CalendarExpansion result = ExpandCalendar(text, {At("2026-12-01 00:00"), At("2027-01-01 00:00")});
   EXPECT_EQ(Starts(result), std::vector<std::string>{"2026-12-17 10:00"});
-  EXPECT_EQ(result.badRule, 2);
+  EXPECT_EQ(result.badRule, 4);
   EXPECT_EQ(result.noStart, 1);
 }
 

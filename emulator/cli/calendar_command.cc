@@ -1,7 +1,10 @@
 #include <charconv>
+#include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "emulator/calendar_import.h"
 #include "emulator/cli/command.h"
+#include "emulator/cli/import_file.h"
 #include "emulator/cli/option_words.h"
 #include "platform/codepage.h"
 #include "platform/emulated/calendar_store.h"
@@ -17,7 +20,8 @@ using platform::emulated::Repeat;
 constexpr const char* kUsage =
     "calendar add --start \"YYYY-MM-DD HH:MM\" --end \"YYYY-MM-DD HH:MM\" [--busy 0-3] "
     "[--categories TEXT] [--allday] [--repeat daily|weekly --until YYYY-MM-DD] "
-    "[--subject TEXT] | list | rm ID";
+    "[--subject TEXT] | list | rm ID | import FILE.ics | occurrences --from YYYY-MM-DD "
+    "--to YYYY-MM-DD [--json]";
 
 platform::FileTime ParseTime(const std::string& option, const std::string& text) {
   std::optional<platform::SystemTime> time = platform::emulated::ParseDeviceTime(text);
@@ -46,8 +50,8 @@ int ParseBusy(const std::string& text) {
 std::string Required(const OptionWords& words, const std::string& option) {
   auto found = words.values.find(option);
   if (found == words.values.end()) {
-    throw CommandError(std::string("calendar add needs ") + option + " (usage: kivdevice " +
-                       kUsage + ")");
+    throw CommandError(std::string("calendar needs ") + option + " (usage: kivdevice " + kUsage +
+                       ")");
   }
   return found->second;
 }
@@ -138,6 +142,44 @@ int64_t ParseId(const std::string& text) {
   return id;
 }
 
+// libical holds the whole calendar in memory, several times its size.
+constexpr size_t kMaxCalendarBytes = 64'000'000;
+
+int Import(const Invocation& invocation, std::ostream& out) {
+  const std::string& path = invocation.args[1];
+  std::string text = ReadImportFile(path, kMaxCalendarBytes);
+  OpenDevice(invocation);
+  try {
+    out << emulator::FormatImport(emulator::ImportCalendar(text)) << "\n";
+  } catch (const emulator::CalendarError& error) {
+    throw CommandError(path + ": " + error.what(), 1);
+  }
+  return 0;
+}
+
+int Occurrences(const Invocation& invocation, std::ostream& out) {
+  OptionWords words = ParseOptionWords(invocation.args, 1, {"--from", "--to"}, {"--json"});
+  constexpr platform::FileTime kDay = 864'000'000'000;
+  platform::FileTime from = ParseDay("--from", Required(words, "--from"));
+  platform::FileTime to = ParseDay("--to", Required(words, "--to")) + kDay;
+  if (to <= from) {
+    throw CommandError("--to lies before --from");
+  }
+  OpenDevice(invocation);
+  auto list = emulator::ListOccurrences(from, to);
+  if (!list) {
+    throw CommandError("cannot read the calendar", 1);
+  }
+  if (words.flags.contains("--json")) {
+    out << emulator::OccurrencesJson(*list).dump() << "\n";
+    return 0;
+  }
+  for (const emulator::Occurrence& occurrence : *list) {
+    out << emulator::FormatOccurrence(occurrence) << "\n";
+  }
+  return 0;
+}
+
 }  // namespace
 
 int CalendarCommand(const Invocation& invocation, std::ostream& out) {
@@ -157,6 +199,12 @@ int CalendarCommand(const Invocation& invocation, std::ostream& out) {
   if (verb == "list" && args.size() == 1) {
     OpenDevice(invocation);
     return List(out);
+  }
+  if (verb == "import" && args.size() == 2) {
+    return Import(invocation, out);
+  }
+  if (verb == "occurrences") {
+    return Occurrences(invocation, out);
   }
   if (verb == "rm" && args.size() == 2) {
     int64_t id = ParseId(args[1]);

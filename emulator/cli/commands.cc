@@ -83,6 +83,15 @@ constexpr CommandEntry kCommands[] = {
       categories, repeat, subject.
   calendar rm ID
       Removes an appointment; exit 1 when there is none with that id.
+  calendar import FILE.ics
+      Adds every event of an iCalendar file as appointments, recurring ones
+      as their occurrences from 31 days before to 400 days after the
+      device's today, in the device's local time, all in one go or none.
+      Prints how many it added and which events it skipped.
+  calendar occurrences --from YYYY-MM-DD --to YYYY-MM-DD [--json]
+      The appointments and occurrences of series on those days, as the
+      programs see them, in start order: start, end, busy status,
+      categories, subject.
 )"},
     {"contacts", ContactsCommand,
      R"(  contacts add --first F --last L [--home N] [--mobile N] [--business N]
@@ -90,6 +99,9 @@ constexpr CommandEntry kCommands[] = {
       Adds a contact with its telephone numbers and prints its id.
   contacts list
       One contact a line: id, first and last name, the numbers it has.
+  contacts import FILE.vcf
+      Adds every named card of a vCard file (2.1, 3.0, 4.0) as a contact,
+      its numbers on the device's five; all in one go or none.
 )"},
     {"reg", RegCommand,
      R"(  reg get HIVE KEY [VALUE]

@@ -1,7 +1,9 @@
 #include <ostream>
 
 #include "emulator/cli/command.h"
+#include "emulator/cli/import_file.h"
 #include "emulator/cli/option_words.h"
+#include "emulator/contacts_import.h"
 #include "platform/codepage.h"
 #include "platform/emulated/calendar_store.h"
 
@@ -13,7 +15,7 @@ using platform::emulated::Contact;
 
 constexpr const char* kUsage =
     "contacts add --first F --last L [--home N] [--mobile N] [--business N] [--home2 N] "
-    "[--car N] | list";
+    "[--car N] | list | import FILE.vcf";
 
 struct NumberField {
   const char* option;
@@ -65,6 +67,21 @@ int List(std::ostream& out) {
   return 0;
 }
 
+// Address books are small; photos make the big ones.
+constexpr size_t kMaxAddressBookBytes = 64'000'000;
+
+int Import(const Invocation& invocation, std::ostream& out) {
+  const std::string& path = invocation.args[1];
+  std::string bytes = ReadImportFile(path, kMaxAddressBookBytes);
+  OpenDevice(invocation);
+  try {
+    out << emulator::FormatContactsImport(emulator::ImportContacts(bytes)) << "\n";
+  } catch (const emulator::VCardError& error) {
+    throw CommandError(path + ": " + error.what(), 1);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int ContactsCommand(const Invocation& invocation, std::ostream& out) {
@@ -79,6 +96,9 @@ int ContactsCommand(const Invocation& invocation, std::ostream& out) {
     }
     out << *id << "\n";
     return 0;
+  }
+  if (args[0] == "import" && args.size() == 2) {
+    return Import(invocation, out);
   }
   if (args[0] == "list" && args.size() == 1) {
     OpenDevice(invocation);

@@ -178,33 +178,72 @@ std::optional<CeDatabase> CeOpenDatabaseEx(std::u16string_view name, uint32_t so
 
 namespace platform::emulated {
 
-std::optional<int64_t> AddAppointment(const Appointment& appointment) {
-  int64_t oid = 0;
-  {
-    std::optional<DbSession> db = OpenCalendarDb();
-    if (!db) {
-      return std::nullopt;
-    }
-    bool added = db->Prepare(
-                       "INSERT INTO appointment(subject, start_time, end_time, all_day, "
-                       "busy_status, categories, repeat_days, repeat_until) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-                     .Bind(1, WideToMultiByte(appointment.subject))
-                     .Bind(2, static_cast<int64_t>(appointment.start))
-                     .Bind(3, static_cast<int64_t>(appointment.end))
-                     .Bind(4, int64_t{appointment.allDay})
-                     .Bind(5, int64_t{appointment.busyStatus})
-                     .Bind(6, WideToMultiByte(appointment.categories))
-                     .Bind(7, static_cast<int64_t>(appointment.repeat))
-                     .Bind(8, static_cast<int64_t>(appointment.repeatUntil))
-                     .Run();
-    if (!added) {
-      return std::nullopt;
-    }
-    oid = db->LastInsertId();
+namespace {
+
+bool InsertAppointment(const DbSession& db, const Appointment& appointment) {
+  return db
+      .Prepare(
+          "INSERT INTO appointment(subject, start_time, end_time, all_day, busy_status, "
+          "categories, repeat_days, repeat_until) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+      .Bind(1, WideToMultiByte(appointment.subject))
+      .Bind(2, static_cast<int64_t>(appointment.start))
+      .Bind(3, static_cast<int64_t>(appointment.end))
+      .Bind(4, int64_t{appointment.allDay})
+      .Bind(5, int64_t{appointment.busyStatus})
+      .Bind(6, WideToMultiByte(appointment.categories))
+      .Bind(7, static_cast<int64_t>(appointment.repeat))
+      .Bind(8, static_cast<int64_t>(appointment.repeatUntil))
+      .Run();
+}
+
+bool InsertContact(const DbSession& db, const Contact& contact) {
+  return db
+      .Prepare(
+          "INSERT INTO contact(first_name, last_name, home, mobile, business, home2, car) "
+          "VALUES (?, ?, ?, ?, ?, ?, ?)")
+      .Bind(1, WideToMultiByte(contact.firstName))
+      .Bind(2, WideToMultiByte(contact.lastName))
+      .Bind(3, WideToMultiByte(contact.homeNumber))
+      .Bind(4, WideToMultiByte(contact.mobileNumber))
+      .Bind(5, WideToMultiByte(contact.businessNumber))
+      .Bind(6, WideToMultiByte(contact.home2Number))
+      .Bind(7, WideToMultiByte(contact.carNumber))
+      .Run();
+}
+
+// Inserts every item in one transaction; the object id of the first.
+template <typename Item, typename Insert>
+std::optional<int64_t> InsertAll(std::span<const Item> items, Insert insert) {
+  std::optional<DbSession> db = OpenCalendarDb();
+  if (!db || items.empty()) {
+    return std::nullopt;
   }
-  AnnounceChange(oid);
-  return oid;
+  Transaction transaction(*db);
+  int64_t first = 0;
+  for (const Item& item : items) {
+    if (!insert(*db, item)) {
+      return std::nullopt;
+    }
+    first = first == 0 ? db->LastInsertId() : first;
+  }
+  if (!transaction.Commit()) {
+    return std::nullopt;
+  }
+  return first;
+}
+
+}  // namespace
+
+std::optional<int64_t> AddAppointment(const Appointment& appointment) {
+  return AddAppointments(std::span(&appointment, 1));
+}
+
+std::optional<int64_t> AddAppointments(std::span<const Appointment> appointments) {
+  std::optional<int64_t> first = InsertAll(appointments, InsertAppointment);
+  if (first) {
+    AnnounceChange(*first + static_cast<int64_t>(appointments.size()) - 1);
+  }
+  return first;
 }
 
 bool DeleteAppointment(int64_t oid) {
@@ -245,22 +284,11 @@ std::optional<std::vector<StoredAppointment>> ListAppointments() {
 }
 
 std::optional<int64_t> AddContact(const Contact& contact) {
-  std::optional<DbSession> db = OpenCalendarDb();
-  if (!db) {
-    return std::nullopt;
-  }
-  bool added = db->Prepare(
-                     "INSERT INTO contact(first_name, last_name, home, mobile, business, home2, "
-                     "car) VALUES (?, ?, ?, ?, ?, ?, ?)")
-                   .Bind(1, WideToMultiByte(contact.firstName))
-                   .Bind(2, WideToMultiByte(contact.lastName))
-                   .Bind(3, WideToMultiByte(contact.homeNumber))
-                   .Bind(4, WideToMultiByte(contact.mobileNumber))
-                   .Bind(5, WideToMultiByte(contact.businessNumber))
-                   .Bind(6, WideToMultiByte(contact.home2Number))
-                   .Bind(7, WideToMultiByte(contact.carNumber))
-                   .Run();
-  return added ? std::optional<int64_t>(db->LastInsertId()) : std::nullopt;
+  return AddContacts(std::span(&contact, 1));
+}
+
+std::optional<int64_t> AddContacts(std::span<const Contact> contacts) {
+  return InsertAll(contacts, InsertContact);
 }
 
 std::optional<std::vector<StoredContact>> ListContacts() {

@@ -73,6 +73,29 @@ TEST_F(CalendarDbTest, ChangesReachTheWindowWhileTheRequestIsOpen) {
   EXPECT_EQ(emulated::CountCalendarRequests(), 0);
 }
 
+// Given an import of several appointments, all of them should be stored in
+// their order and the watching window told once, with the last one's id.
+TEST_F(CalendarDbTest, AnImportIsStoredWholeAndToldOnce) {
+  std::optional<CeDatabase> database =
+      CeOpenDatabaseEx(kAppointmentsDatabase, 0, CEDB_AUTOINCREMENT, Request(7));
+  ASSERT_TRUE(database);
+  std::vector<emulated::Appointment> imported(3, Dentist());
+  imported[1].subject = u"Standup";
+  imported[2].subject = u"Review";
+  std::optional<int64_t> first = emulated::AddAppointments(imported);
+  ASSERT_TRUE(first);
+  std::optional<std::vector<emulated::StoredAppointment>> stored = emulated::ListAppointments();
+  ASSERT_TRUE(stored);
+  std::vector<std::u16string> subjects;
+  for (const emulated::StoredAppointment& each : *stored) {
+    subjects.push_back(each.appointment.subject);
+  }
+  EXPECT_EQ(subjects, (std::vector<std::u16string>{u"Dentist", u"Standup", u"Review"}));
+  using Notice = std::pair<WParam, LParam>;
+  EXPECT_EQ(TakeNotifications(), (std::vector<Notice>{{7, *first + 2}}));
+  EXPECT_FALSE(emulated::AddAppointments({}));
+}
+
 // Given a database opened without a request, changes should tell nobody.
 TEST_F(CalendarDbTest, WithoutARequestNobodyIsTold) {
   std::optional<CeDatabase> database = CeOpenDatabaseEx(kAppointmentsDatabase, 0, 0, std::nullopt);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,7 +57,14 @@ bool DeleteAppointment(int64_t oid);
 // In the order they were added; none without a device.
 std::optional<std::vector<StoredAppointment>> ListAppointments();
 
+// All of them or none, in one transaction, announced once; the object id
+// of the first, none for an empty list. For imports.
+std::optional<int64_t> AddAppointments(std::span<const Appointment> appointments);
+
 std::optional<int64_t> AddContact(const Contact& contact);
+// All of them or none, in one transaction; the object id of the first, none
+// for an empty list.
+std::optional<int64_t> AddContacts(std::span<const Contact> contacts);
 std::optional<std::vector<StoredContact>> ListContacts();
 
 // Whether the device has a Pocket Outlook store (and its appointments

@@ -92,7 +92,7 @@ async function type(text, before = "") {
 }
 const at = {
   nameBox: [172, 45], rename: [172, 95], delete: [67, 70], add: [172, 70], apply: [67, 95],
-  folderBox: [100, 162], backup: [67, 187], restore: [165, 187], close: [120, 225],
+  folderBox: [100, 162], browse: [200, 137], backup: [67, 187], restore: [165, 187], close: [120, 225],
   yes: [85, 210], ok: [120, 210],
 };
 // Answers the question that shows text with its first button.
@@ -160,8 +160,17 @@ test("applying the selected mode makes it the current one", { timeout: 60000 }, 
 
 test("all modes are backed up to a folder and restored", { timeout: 60000 }, async () => {
   mkdirSync(host("\\Card"));
-  await tap(...at.folderBox);
-  await type("\\Card");
+  // The folder is picked in the file browser: the root expanded, Card tapped.
+  await tap(...at.browse);
+  await page.locator("#screen .control.systreeview32").waitFor();
+  await tap(19, 18);
+  const rows = page.locator("#screen .control.systreeview32 .row");
+  await rows.filter({ hasText: "Card" }).waitFor();
+  const names = await rows.allTextContents();
+  await tap(80, 18 + 17 * names.findIndex((name) => name.trim() === "Card"));
+  await tap(75, 220);
+  await page.locator("#screen .control.systreeview32").waitFor({ state: "detached" });
+  await page.locator("#screen .control.edit", { hasText: "\\\\Card" }).waitFor();
   await tap(...at.backup);
   await answerYes("Backup All Your Modes ?");
   await acknowledge("Backup/Restore succeed");

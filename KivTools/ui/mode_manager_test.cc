@@ -93,6 +93,20 @@ TEST_F(ModeManagerTest, ListsTheModesAndAllowsDeleteAboveTwo) {
   driver->Close();
 }
 
+// Given "abc", the input panel should come up with the focus in the name
+// box, and go down on the next tap.
+TEST_F(ModeManagerTest, KeyboardButtonTogglesTheInputPanel) {
+  WriteModes({{1, {u"A", u""}}, {2, {u"B", u""}}}, u"1", u"-1");
+  auto driver = Open();
+  EXPECT_FALSE(platform::IsSipRaised());
+  driver->Tap(driver->ControlWithText(u"abc"));
+  EXPECT_TRUE(platform::IsSipRaised());
+  EXPECT_TRUE(driver->State(m_nameBox).focused);
+  driver->Tap(driver->ControlWithText(u"abc"));
+  EXPECT_FALSE(platform::IsSipRaised());
+  driver->Close();
+}
+
 // Given a typed name, Rename should store it in the selected mode; an empty
 // name box changes nothing.
 TEST_F(ModeManagerTest, RenamesTheSelectedMode) {

@@ -117,6 +117,10 @@ class ComboBox : public TextControl {
     NotifyParentCommand(hwnd, CBN_EDITCHANGE);
   }
 
+  bool OwnsTapAt(Hwnd hwnd, Point screen) const override {
+    return m_dropped || screen.y < GetScreenRect(hwnd).top + FieldHeight(hwnd);
+  }
+
   std::optional<Rect> PopupRect(Hwnd hwnd) const override {
     if (!m_dropped) {
       return std::nullopt;

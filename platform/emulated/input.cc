@@ -27,6 +27,7 @@ Point Unpack(LParam lParam) {
 
 // The deepest visible child under the point that does not let taps through.
 Hwnd ChildAt(Hwnd parent, Point screen) {
+  Hwnd yielding = Hwnd::None;
   for (Hwnd child : ChildWindows(parent)) {
     std::optional<WindowRow> row = ReadWindowRow(child);
     if (!row || !row->visible || !Contains(GetScreenRect(child), screen)) {
@@ -36,10 +37,14 @@ Hwnd ChildAt(Hwnd parent, Point screen) {
     if (control && control->Transparent()) {
       continue;
     }
+    if (control && !control->OwnsTapAt(child, screen)) {
+      yielding = yielding == Hwnd::None ? child : yielding;
+      continue;
+    }
     Hwnd deeper = ChildAt(child, screen);
     return deeper != Hwnd::None ? deeper : child;
   }
-  return Hwnd::None;
+  return yielding;
 }
 
 // An open drop-down of the window takes the tap: inside it chooses, outside

@@ -1,0 +1,197 @@
+// The mode manager on the web screen: a person renames, adds, deletes and
+// applies modes and backs them up and restores them, by taps and typing on
+// the page. The manager runs as a small device program until the tools
+// window opens it.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn, execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync,
+         existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { chromium } from "playwright-core";
+
+const binDir = path.resolve(process.env.KIV_BIN_DIR || "build/bin");
+const kivdevice = path.join(binDir, "kivdevice");
+const install = "\\Program Files\\Kivanta";
+let folder, root, daemon, browser, page, manager, managerEnded;
+
+function device(...args) {
+  return execFileSync(kivdevice, ["--root", root, ...args],
+                      { encoding: "utf8", stdio: ["ignore", "pipe", "inherit"] });
+}
+const host = (devicePath) => device("path", devicePath).trim();
+const dataFile = (relative) => host(`${install}\\${relative}`);
+const read = (relative) => readFileSync(dataFile(relative), "utf8");
+const value = (relative, key) => read(relative).match(new RegExp(`<${key} : ([^>]*)>`))?.[1];
+
+function startDaemon() {
+  return new Promise((resolve, reject) => {
+    daemon = spawn(kivdevice, ["--root", root, "start", "--http", "127.0.0.1:0"]);
+    let output = "";
+    daemon.stdout.on("data", (chunk) => {
+      output += chunk;
+      const url = output.match(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/);
+      if (url) resolve(url[0]);
+    });
+    daemon.stderr.on("data", (chunk) => { output += chunk; });
+    daemon.on("exit", (code) => reject(new Error(`daemon ended (${code}): ${output}`)));
+    setTimeout(() => reject(new Error("no address from the daemon: " + output)), 15000);
+  });
+}
+
+before(async () => {
+  folder = mkdtempSync(path.join(tmpdir(), "kivmanage-"));
+  root = path.join(folder, "device");
+  device("init");
+  const url = await startDaemon();
+  browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+           "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+  page = await browser.newPage();
+  await page.goto(url);
+  const program = `${install}\\kivmanagedemo.exe`;
+  symlinkSync(path.join(binDir, "kivmanagedemo"), host(program));
+  manager = spawn(path.join(binDir, "kivmanagedemo"), [], {
+    env: { ...process.env, KIV_DEVICE: root, KIV_MODULE: program, KIV_CMDLINE: "" },
+    stdio: "inherit",
+  });
+  managerEnded = new Promise((resolve) => manager.on("exit", resolve));
+  await staticText("Manage Modes").waitFor();
+});
+
+after(async () => {
+  await browser?.close();
+  if (manager && manager.exitCode === null) manager.kill("SIGTERM");
+  if (daemon && daemon.exitCode === null) {
+    const ended = new Promise((resolve) => daemon.on("exit", resolve));
+    daemon.kill("SIGTERM");
+    await ended;
+  }
+  device("poweroff");
+  rmSync(folder, { recursive: true, force: true });
+});
+
+function staticText(text) {
+  return page.locator("#screen .control.static", { hasText: text });
+}
+// A finger at a point of the phone's screen (base units at 96 dpi).
+async function tap(x, y) {
+  await page.locator("#screen").click({ position: { x, y } });
+}
+// One key at a time, each once the box shows the text so far (the page
+// sends every key as its own request; it shows a backslash doubled).
+async function type(text, before = "") {
+  for (let i = 1; i <= text.length; i++) {
+    await page.keyboard.type(text[i - 1]);
+    const shown = (before + text.slice(0, i)).replaceAll("\\", "\\\\");
+    await page.locator("#screen .control.edit", { hasText: shown }).first().waitFor();
+  }
+}
+const at = {
+  nameBox: [172, 45], rename: [172, 95], delete: [67, 70], add: [172, 70], apply: [67, 95],
+  folderBox: [100, 162], browse: [200, 137], backup: [67, 187], restore: [165, 187], close: [120, 225],
+  yes: [85, 210], ok: [120, 210],
+};
+// Answers the question that shows text with its first button.
+async function answerYes(text) {
+  await staticText(text).waitFor();
+  await tap(...at.yes);
+  await staticText(text).waitFor({ state: "detached" });
+}
+async function acknowledge(text) {
+  await staticText(text).waitFor();
+  await tap(...at.ok);
+  await staticText(text).waitFor({ state: "detached" });
+}
+async function eventually(check) {
+  while (!check()) await new Promise((resolve) => setTimeout(resolve, 50));
+}
+async function listed(name) {
+  await page.locator("#screen .control.combobox", { hasText: name }).first().waitFor();
+}
+
+test("a copy of a mode is added and the first mode renamed", { timeout: 60000 }, async () => {
+  await tap(...at.nameBox);
+  await type("Copy");
+  await tap(...at.add);
+  await answerYes("Create the new mode based on Mute ?");
+  await listed("Copy");
+  assert.equal(value("KivModes\\KivMode6.txt", "Mode Name"), "Copy");
+  assert.equal(value("KivModes\\KivMode6.txt", "Ring Mode"), "av3w3r");
+
+  await tap(...at.nameBox);
+  await type("Work");
+  await tap(...at.rename);
+  await listed("Work");
+  assert.equal(value("KivModes\\KivMode1.txt", "Mode Name"), "Work");
+});
+
+test("deleting a mode renumbers the files, lists and references", { timeout: 60000 }, async () => {
+  writeFileSync(dataFile("KivCallFilter\\KivList2.txt"), "Call Numbers List\r\n\r\n\t<NumbersList : quiet>\r\n");
+  writeFileSync(dataFile("KivCallFilter\\KivList6.txt"), "Call Numbers List\r\n\r\n\t<NumbersList : copy>\r\n");
+  const mode3 = read("KivModes\\KivMode3.txt").replace("<Calendar Rule : >", "<Calendar Rule : 6:2:Work/1:-1:/>");
+  writeFileSync(dataFile("KivModes\\KivMode3.txt"), mode3);
+  writeFileSync(dataFile("KivModes\\KivPhone.txt"),
+                read("KivModes\\KivPhone.txt").replace("<DefaultMode : 3>", "<DefaultMode : 6>"));
+
+  await tap(...at.delete);
+  await answerYes("Are you sure to want to delete this mode ?");
+  await page.locator("#screen .control.combobox", { hasText: "Work" }).waitFor({ state: "detached" });
+  assert.equal(value("KivModes\\KivMode1.txt", "Mode Name"), "Quiet");
+  assert.equal(value("KivModes\\KivMode5.txt", "Mode Name"), "Copy");
+  assert.equal(existsSync(dataFile("KivModes\\KivMode6.txt")), false);
+  assert.equal(value("KivCallFilter\\KivList1.txt", "NumbersList"), "quiet");
+  assert.equal(value("KivCallFilter\\KivList5.txt", "NumbersList"), "copy");
+  assert.equal(value("KivModes\\KivMode2.txt", "Calendar Rule"), "5:2:Work/");
+  assert.equal(value("KivModes\\KivPhone.txt", "DefaultMode"), "5");
+});
+
+test("applying the selected mode makes it the current one", { timeout: 60000 }, async () => {
+  const seen = device("journal").split("\n").length;
+  await tap(...at.apply);
+  await eventually(() => value("KivModes\\KivPhone.txt", "DefaultMode") === "1");
+  const journal = device("journal").split("\n").slice(seen - 1).join("\n");
+  assert.match(journal, /RegSetValue HKCU \\ControlPanel\\Volume Volume/);
+  assert.equal(value("KivModes\\KivPhone.txt", "SwitchOption"), "1");
+});
+
+test("all modes are backed up to a folder and restored", { timeout: 60000 }, async () => {
+  mkdirSync(host("\\Card"));
+  // The folder is picked in the file browser: the root expanded, Card tapped.
+  await tap(...at.browse);
+  await page.locator("#screen .control.systreeview32").waitFor();
+  await tap(19, 18);
+  const rows = page.locator("#screen .control.systreeview32 .row");
+  await rows.filter({ hasText: "Card" }).waitFor();
+  const names = await rows.allTextContents();
+  await tap(80, 18 + 17 * names.findIndex((name) => name.trim() === "Card"));
+  await tap(75, 220);
+  await page.locator("#screen .control.systreeview32").waitFor({ state: "detached" });
+  await page.locator("#screen .control.edit", { hasText: "\\\\Card" }).waitFor();
+  await tap(...at.backup);
+  await answerYes("Backup All Your Modes ?");
+  await acknowledge("Backup/Restore succeed");
+  assert.equal(readFileSync(host("\\Card\\KivBackup\\KivModes\\KivMode5.txt"), "utf8"),
+               read("KivModes\\KivMode5.txt"));
+
+  writeFileSync(dataFile("KivModes\\KivMode1.txt"),
+                read("KivModes\\KivMode1.txt").replace("<Mode Name : Quiet>", "<Mode Name : Changed>"));
+  await tap(...at.restore);
+  await answerYes("Restore All Your Modes ?");
+  await acknowledge("Some files were not Found");
+  assert.equal(value("KivModes\\KivMode1.txt", "Mode Name"), "Changed");
+
+  await tap(...at.folderBox);
+  await type("\\KivBackup", "\\Card");
+  await tap(...at.restore);
+  await answerYes("Restore All Your Modes ?");
+  await acknowledge("Backup/Restore succeed");
+  assert.equal(value("KivModes\\KivMode1.txt", "Mode Name"), "Quiet");
+  await listed("Quiet");
+
+  await tap(...at.close);
+  assert.equal(await managerEnded, 0);
+});

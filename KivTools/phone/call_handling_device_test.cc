@@ -42,7 +42,7 @@ class CallHandlingTest : public test::ApplyFixture {
   // everything and the Bluetooth steps are done.
   std::vector<std::string> Settle(std::initializer_list<std::string_view> prefixes) {
     if (platform::RilHandle* handle = m_connection.handle()) {
-      handle->client()->Flush();
+      test::TestDevice::DeliverRadio(*handle);
     }
     WaitForBluetoothSteps();
     return test::LinesStartingWith(m_device.JournalLines(m_since), prefixes);

@@ -146,7 +146,6 @@ constexpr CommandEntry kCommands[] = {
       Runs a copy of the device N days ahead (default 7) under a frozen
       clock and prints every mode change: time, old and new mode, and its
       cause. The device itself is not touched.
-
 )"},
 };
 

@@ -14,6 +14,7 @@
 #include "platform/emulated/ril_calls.h"
 #include "platform/emulated/widcomm_tray.h"
 #include "platform/registry.h"
+#include "platform/ril.h"
 
 namespace kiv::test {
 
@@ -125,6 +126,9 @@ class TestDevice {
   static bool Dial(std::u16string_view number);
   static bool SetServingCell(uint32_t lac, uint32_t cellId);
   static CallState CurrentCallState();
+  // Waits until the radio thread of this process has delivered to the
+  // handle everything the radio sent it (at once without a client).
+  static void DeliverRadio(const platform::RilHandle& handle);
 
   // Starts a device program with a command line as a device process (its
   // idleness counts for the device), and waits for one to end: its exit

@@ -7,6 +7,7 @@
 #include "platform/emulated/launcher.h"
 #include "platform/emulated/message_idle.h"
 #include "platform/emulated/radio_state.h"
+#include "platform/emulated/ril_client.h"
 #include "platform/emulated/run_at_time.h"
 #include "platform/emulated/service_text.h"
 #include "platform/text.h"
@@ -139,6 +140,12 @@ bool TestDevice::SetServingCell(uint32_t lac, uint32_t cellId) {
 
 CallState TestDevice::CurrentCallState() {
   return emulated::CurrentCallState();
+}
+
+void TestDevice::DeliverRadio(const platform::RilHandle& handle) {
+  if (platform::RilClient* client = handle.client()) {
+    client->Flush();
+  }
 }
 
 StartedProgram TestDevice::Start(std::u16string_view devicePath, std::u16string_view commandLine) {

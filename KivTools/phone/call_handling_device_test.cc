@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KivTools/app/switch_state.h"
+#include "KivTools/app/switching_core.h"
 #include "KivTools/modes/apply_test_fixture.h"
 #include "KivTools/modes/device_test_util.h"
 #include "KivTools/phone/call_handling.h"
@@ -138,9 +139,12 @@ TEST_F(CallHandlingTest, GivenBluetoothOnCallWeShouldSwitchItOnForRingsAndOffAft
   };
   const Case cases[] = {
       {u"5", {"BthSetMode 1", "BthSetMode 0", "BthSetMode 0"}},
+      // "4": the Microsoft stack stays off; this device has no Widcomm stack.
+      {u"6", {"BthSetMode 0", "BthSetMode 0", "BthSetMode 0"}},
       {u"2", {}},  // applied with the mode, not during calls
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.btState, c.btState + 1));
     UseMode({{u"BT State", c.btState}});
     Start();
     ASSERT_TRUE(emulated::InjectIncomingCall(u"0612345678"));
@@ -149,7 +153,9 @@ TEST_F(CallHandlingTest, GivenBluetoothOnCallWeShouldSwitchItOnForRingsAndOffAft
     ASSERT_TRUE(emulated::DisconnectCall());
     Settle({});
     ASSERT_TRUE(emulated::InjectDial(u"0612345678"));
-    EXPECT_EQ(Settle({"BthSetMode"}), c.expected);
+    EXPECT_EQ(Settle({"BthSetMode", "CreateProcess \\Windows\\BtTray",
+                      "RegSetValue HKLM SOFTWARE\\Widcomm"}),
+              c.expected);
     ASSERT_TRUE(emulated::DisconnectCall());
     Settle({});
   }
@@ -162,6 +168,7 @@ TEST_F(CallHandlingTest, GivenAStaleOnCallWeShouldClearItWhenNoCallIsKnown) {
   global.Save();
   UseMode({});
   Start();
+  Settle({});
   EXPECT_EQ(ReadGlobalValue(u"OnCall"), u"0");
   // A restart during a call it has seen keeps the call's flag.
   ASSERT_TRUE(emulated::InjectIncomingCall(u"0612345678"));
@@ -169,7 +176,25 @@ TEST_F(CallHandlingTest, GivenAStaleOnCallWeShouldClearItWhenNoCallIsKnown) {
   Settle({});
   m_connection.Stop();
   m_connection.Start();
+  Settle({});
   EXPECT_EQ(ReadGlobalValue(u"OnCall"), u"1");
+  ASSERT_TRUE(emulated::DisconnectCall());
+  Settle({});
+  EXPECT_EQ(ReadGlobalValue(u"OnCall"), u"0");
+}
+
+// A connection that starts during a call it has not seen (the background
+// program started again mid-call) learns of the call from the radio: the
+// modes stay held until it ends.
+TEST_F(CallHandlingTest, GivenAStartDuringACallWeShouldSetOnCallFromTheRadio) {
+  ASSERT_TRUE(emulated::InjectIncomingCall(u"0612345678"));
+  ASSERT_TRUE(emulated::ConnectCall());
+  UseMode({});
+  Start();
+  EXPECT_EQ(Settle({"RIL_GetCallList"}), std::vector<std::string>{"RIL_GetCallList"});
+  EXPECT_EQ(ReadGlobalValue(u"OnCall"), u"1");
+  ApplyModeFile(ModeFilePath(2));
+  EXPECT_EQ(ModeApplications(), 0u);
   ASSERT_TRUE(emulated::DisconnectCall());
   Settle({});
   EXPECT_EQ(ReadGlobalValue(u"OnCall"), u"0");

@@ -29,7 +29,11 @@ std::string MakeLayout(const fs::path& root) {
   if (!fs::is_empty(root, error)) {
     return root.string() + ": not empty";
   }
-  fs::create_directory(root / "fs", error);
+  // The phone's data is its owner's alone.
+  fs::permissions(root, fs::perms::owner_all, error);
+  if (!error) {
+    fs::create_directory(root / "fs", error);
+  }
   if (!error) {
     fs::create_directory(root / "run", error);
   }
@@ -81,7 +85,9 @@ std::string WriteFiles(const Profile& profile) {
       std::ofstream out(*host, std::ios::binary | std::ios::trunc);
       out.write(reinterpret_cast<const char*>(file.bytes.data()),
                 static_cast<std::streamsize>(file.bytes.size()));
-      if (!out) {
+      out.close();
+      fs::permissions(*host, fs::perms::owner_read | fs::perms::owner_write, error);
+      if (!out || error) {
         return "cannot write " + host->string();
       }
     }
@@ -127,6 +133,11 @@ std::string Populate(const fs::path& root, const Profile& profile, std::string_v
                      const fs::path& programDir) {
   if (std::string error = platform::emulated::CreateDeviceDb(root); !error.empty()) {
     return error;
+  }
+  std::error_code denied;  // the WAL files take the database's permissions
+  fs::permissions(root / "device.db", fs::perms::owner_read | fs::perms::owner_write, denied);
+  if (denied) {
+    return (root / "device.db").string() + ": " + denied.message();
   }
   platform::emulated::SetDeviceRoot(root);
   std::optional<platform::emulated::DbSession> db = platform::emulated::OpenDeviceDb();

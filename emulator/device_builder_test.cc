@@ -164,6 +164,20 @@ TEST_F(StandardDeviceTest, InstallsTheProgramsAsLinks) {
 
 // Given a new device, the phone application should already run, as on a
 // phone, without anything in the journal.
+// Given a new device, it should be its owner's alone: the root 0700, the
+// database and every file 0600.
+TEST_F(StandardDeviceTest, IsPrivateToItsOwner) {
+  namespace fs = std::filesystem;
+  const fs::perms file = fs::perms::owner_read | fs::perms::owner_write;
+  EXPECT_EQ(fs::status(m_device.root()).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(m_device.root() / "device.db").permissions(), file);
+  for (const auto& entry : fs::recursive_directory_iterator(m_device.root() / "fs")) {
+    if (entry.is_regular_file() && !entry.is_symlink()) {
+      EXPECT_EQ(entry.status().permissions(), file) << entry.path();
+    }
+  }
+}
+
 TEST_F(StandardDeviceTest, RunsThePhoneApplicationFromPowerOn) {
   std::vector<std::u16string> modules;
   for (const platform::ProcessEntry32& process : platform::CreateToolhelp32Snapshot()) {

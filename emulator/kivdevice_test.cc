@@ -151,6 +151,21 @@ TEST_F(KivdeviceTest, ClockCommands) {
   ExpectOneErrorLine(Kivdevice({"clock", "stop"}));
 }
 
+// Given offsets that would overflow or move the clock outside the years that
+// "clock set" takes, offset should refuse them and leave the clock alone.
+TEST_F(KivdeviceTest, ClockOffsetRefusesTimesSetWouldRefuse) {
+  ASSERT_EQ(Kivdevice({"clock", "offset", "-60000"}).exitCode, 0);
+  for (const char* offset : {"9223372036854775807", "-9223372036854775808", "922337203685477580",
+                             "315569520000000", "-15000000000000"}) {
+    SCOPED_TRACE(offset);
+    ExpectOneErrorLine(Kivdevice({"clock", "offset", offset}));
+    EXPECT_EQ(platform::emulated::GetClockState().offsetMs, -60000);
+    EXPECT_EQ(Kivdevice({"clock", "show"}).exitCode, 0);
+  }
+  EXPECT_EQ(Kivdevice({"clock", "offset", "200000000000000"}).exitCode, 0);  // about 8300
+  EXPECT_LT(platform::GetLocalTime().year, 10000);
+}
+
 // Given a program on the device, exec should run it with the words as its
 // command line (quoted where needed) and the device path as its module.
 TEST_F(KivdeviceTest, ExecRunsAProgramWithItsWords) {

@@ -74,6 +74,20 @@ struct RilCellTowerInfo {
   uint32_t cellId = 0;
 };
 
+// A call in progress, as RIL_GetCallList reports it (one per call).
+inline constexpr uint32_t RIL_PARAM_CI_STATUS = 0x8;
+inline constexpr uint32_t RIL_CALLSTAT_ACTIVE = 1;
+inline constexpr uint32_t RIL_CALLSTAT_ONHOLD = 2;
+inline constexpr uint32_t RIL_CALLSTAT_DIALING = 3;
+inline constexpr uint32_t RIL_CALLSTAT_INCOMING = 5;
+
+struct RilCallInfo {
+  uint32_t size = sizeof(RilCallInfo);
+  uint32_t params = 0;
+  uint32_t id = 0;
+  uint32_t status = 0;
+};
+
 inline constexpr uint32_t RIL_AUDIO_NONE = 0;
 inline constexpr uint32_t RIL_AUDIO_HANDSET = 1;
 
@@ -134,6 +148,9 @@ RilHResult RIL_Deinitialize(RilHandle& handle);
 
 // Asks for the serving cell; it arrives as a RilCellTowerInfo result.
 RilHResult RIL_GetCellTowerInfo(RilHandle& handle);
+// Asks for the calls in progress; they arrive as one result holding a
+// RilCallInfo per call (no data when there is none).
+RilHResult RIL_GetCallList(RilHandle& handle);
 // A vendor command: its parameter block is passed to the radio as it is.
 RilHResult RIL_DevSpecific(RilHandle& handle, std::span<const uint8_t> params);
 // Call control; every client is notified of the changed call.

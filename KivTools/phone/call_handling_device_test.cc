@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KivTools/config/global_config.h"
+#include "KivTools/switching/switching_core.h"
 #include "KivTools/modes/apply_test_fixture.h"
 #include "KivTools/modes/device_test_util.h"
 #include "KivTools/phone/call_handling.h"
@@ -136,9 +137,12 @@ TEST_F(CallHandlingTest, GivenBluetoothOnCallWeShouldSwitchItOnForRingsAndOffAft
   };
   const Case cases[] = {
       {u"5", {"BthSetMode 1", "BthSetMode 0", "BthSetMode 0"}},
+      // "4": the Microsoft stack stays off; this device has no Widcomm stack.
+      {u"6", {"BthSetMode 0", "BthSetMode 0", "BthSetMode 0"}},
       {u"2", {}},  // applied with the mode, not during calls
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.btState, c.btState + 1));
     UseMode({{u"BT State", c.btState}});
     Start();
     ASSERT_TRUE(test::TestDevice::IncomingCall(u"0612345678"));
@@ -147,7 +151,9 @@ TEST_F(CallHandlingTest, GivenBluetoothOnCallWeShouldSwitchItOnForRingsAndOffAft
     ASSERT_TRUE(test::TestDevice::DisconnectCall());
     Settle({});
     ASSERT_TRUE(test::TestDevice::Dial(u"0612345678"));
-    EXPECT_EQ(Settle({"BthSetMode"}), c.expected);
+    EXPECT_EQ(Settle({"BthSetMode", "CreateProcess \\Windows\\BtTray",
+                      "RegSetValue HKLM SOFTWARE\\Widcomm"}),
+              c.expected);
     ASSERT_TRUE(test::TestDevice::DisconnectCall());
     Settle({});
   }
@@ -160,6 +166,7 @@ TEST_F(CallHandlingTest, GivenAStaleOnCallWeShouldClearItWhenNoCallIsKnown) {
   global.Save();
   UseMode({});
   Start();
+  Settle({});
   EXPECT_EQ(ReadGlobalValue(u"OnCall"), u"0");
   // A restart during a call it has seen keeps the call's flag.
   ASSERT_TRUE(test::TestDevice::IncomingCall(u"0612345678"));
@@ -167,7 +174,25 @@ TEST_F(CallHandlingTest, GivenAStaleOnCallWeShouldClearItWhenNoCallIsKnown) {
   Settle({});
   m_connection.Stop();
   m_connection.Start();
+  Settle({});
   EXPECT_EQ(ReadGlobalValue(u"OnCall"), u"1");
+  ASSERT_TRUE(test::TestDevice::DisconnectCall());
+  Settle({});
+  EXPECT_EQ(ReadGlobalValue(u"OnCall"), u"0");
+}
+
+// A connection that starts during a call it has not seen (the background
+// program started again mid-call) learns of the call from the radio: the
+// modes stay held until it ends.
+TEST_F(CallHandlingTest, GivenAStartDuringACallWeShouldSetOnCallFromTheRadio) {
+  ASSERT_TRUE(test::TestDevice::IncomingCall(u"0612345678"));
+  ASSERT_TRUE(test::TestDevice::ConnectCall());
+  UseMode({});
+  Start();
+  EXPECT_EQ(Settle({"RIL_GetCallList"}), std::vector<std::string>{"RIL_GetCallList"});
+  EXPECT_EQ(ReadGlobalValue(u"OnCall"), u"1");
+  ApplyModeFile(ModeFilePath(2));
+  EXPECT_EQ(ModeApplications(), 0u);
   ASSERT_TRUE(test::TestDevice::DisconnectCall());
   Settle({});
   EXPECT_EQ(ReadGlobalValue(u"OnCall"), u"0");

@@ -39,13 +39,31 @@ void DeliverCellAnswer(uint32_t lac, uint32_t cellId) {
   }
 }
 
-void ClearStaleOnCall() {
+// "OnCall" as the radio's list of calls has it: a call that is connected
+// (or held) holds every mode back.
+void WriteOnCallFromRadio(bool connected) {
+  const std::u16string_view value = connected ? u"1" : u"0";
   ConfigFile global;
   if (global.Open(GlobalConfigPath(), ConfigFile::Access::Change) &&
-      global.GetValue(keys::kOnCall) == u"1") {
-    global.SetValue(keys::kOnCall, u"0");
+      global.GetValue(keys::kOnCall) != value &&
+      (connected || global.GetValue(keys::kOnCall) == u"1")) {
+    global.SetValue(keys::kOnCall, value);
     global.Save();
   }
+}
+
+bool HasConnectedCall(std::span<const uint8_t> data) {
+  for (size_t at = 0; at + sizeof(platform::RilCallInfo) <= data.size();
+       at += sizeof(platform::RilCallInfo)) {
+    platform::RilCallInfo call;
+    std::memcpy(&call, data.data() + at, sizeof call);
+    if ((call.params & platform::RIL_PARAM_CI_STATUS) != 0 &&
+        (call.status == platform::RIL_CALLSTAT_ACTIVE ||
+         call.status == platform::RIL_CALLSTAT_ONHOLD)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -63,9 +81,6 @@ RadioConnection::~RadioConnection() {
 
 void RadioConnection::Start() {
   Stop();
-  if (m_callProgress == CallProgress::None) {
-    ClearStaleOnCall();
-  }
   m_ringCount = 0;
   m_handle = platform::RIL_Initialize(
       kPort,
@@ -76,10 +91,18 @@ void RadioConnection::Start() {
         HandleRadioNotification(*this, code, data);
       },
       kNotificationClasses, kCustomValue);
-  if (m_handle) {
-    std::lock_guard lock(m_cellQueryMutex);
-    m_pendingCellQuery = platform::RIL_GetCellTowerInfo(*m_handle);
+  if (!m_handle) {
+    // Without a radio no call can be in progress.
+    if (m_callProgress == CallProgress::None) {
+      WriteOnCallFromRadio(false);
+    }
+    return;
   }
+  std::lock_guard lock(m_cellQueryMutex);
+  m_pendingCellQuery = platform::RIL_GetCellTowerInfo(*m_handle);
+  // A connection that starts during a call (the background program started
+  // again, the watchers switched off and on) learns of it from the radio.
+  m_pendingCallList = platform::RIL_GetCallList(*m_handle);
 }
 
 void RadioConnection::Stop() {
@@ -102,11 +125,22 @@ bool RadioConnection::SetCellReporting(CellReporting reporting) {
 
 void RadioConnection::OnResult(uint32_t code, platform::RilHResult command,
                                std::span<const uint8_t> data) {
+  bool callList = false;
   {
     std::lock_guard lock(m_cellQueryMutex);
-    if (command != m_pendingCellQuery) {
+    callList = command == m_pendingCallList && command != 0;
+    if (!callList && command != m_pendingCellQuery) {
       return;
     }
+  }
+  if (callList) {
+    if (code == platform::RIL_RESULT_OK) {
+      if (HasConnectedCall(data)) {
+        m_callProgress = CallProgress::Connected;
+      }
+      WriteOnCallFromRadio(m_callProgress == CallProgress::Connected);
+    }
+    return;
   }
   if (code != platform::RIL_RESULT_OK || data.size() < sizeof(platform::RilCellTowerInfo)) {
     return;

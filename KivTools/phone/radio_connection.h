@@ -45,9 +45,10 @@ class RadioConnection {
   RadioConnection& operator=(const RadioConnection&) = delete;
   ~RadioConnection();
 
-  // Opens the radio and sends the cell query; failures are ignored. A
-  // connection that knows of no call in progress clears an "OnCall" left
-  // behind by a process that ended during a call.
+  // Opens the radio and sends the cell query; failures are ignored. Then
+  // asks the radio for the calls in progress and sets "OnCall" from its
+  // answer: "1" during a connected call, and an "OnCall" left behind by a
+  // process that ended during a call is cleared.
   void Start();
   void Stop();
   // True when the radio accepted the command.
@@ -77,6 +78,7 @@ class RadioConnection {
   // may answer before the call returns.
   std::mutex m_cellQueryMutex;
   platform::RilHResult m_pendingCellQuery = 0;
+  platform::RilHResult m_pendingCallList = 0;
   std::atomic<CallProgress> m_callProgress{CallProgress::None};
   std::optional<platform::RilHandle> m_handle;
 };

@@ -169,12 +169,26 @@ CalendarBoundary InProgressBoundary(const Occurrence& current,
   return boundary;
 }
 
+// The boundary at `time`, unless the appointment carried over from an
+// earlier day ends first.
+CalendarBoundary EarlierThanCarried(const std::optional<Occurrence>& carried, FileTime time,
+                                    CalendarBoundary boundary) {
+  if (carried && carried->end < time) {
+    return MakeBoundary(carried->end, BoundaryKind::End, *carried);
+  }
+  return boundary;
+}
+
 std::optional<CalendarBoundary> ScanItems(platform::PoomItems& items, StartsOnly startsOnly,
-                                          const Comparison& compare) {
+                                          const Comparison& compare, FileTime today) {
   std::optional<int> count = items.Count();
   if (!count) {
     return std::nullopt;
   }
+  // An appointment still running since an earlier day sorts first; it must
+  // not hide the boundaries of today's appointments, so it only gives its
+  // end when nothing comes before it.
+  std::optional<Occurrence> carried;
   for (int i = 1; i <= std::min(*count, kMaxBoundaryItems); ++i) {
     std::optional<Occurrence> occurrence = ReadOccurrence(items, i);
     if (!occurrence) {
@@ -184,13 +198,24 @@ std::optional<CalendarBoundary> ScanItems(platform::PoomItems& items, StartsOnly
       continue;
     }
     if (compare.AtOrAfterNow(occurrence->start)) {
-      return MakeBoundary(occurrence->start, BoundaryKind::Start, *occurrence);
+      return EarlierThanCarried(carried, occurrence->start,
+                                MakeBoundary(occurrence->start, BoundaryKind::Start, *occurrence));
     }
     if (startsOnly == StartsOnly::Yes || compare.BeforeNow(occurrence->end)) {
       continue;
     }
+    if (occurrence->start < today) {
+      if (!carried || occurrence->end < carried->end) {
+        carried = occurrence;
+      }
+      continue;
+    }
     std::optional<Occurrence> next = i < *count ? ReadOccurrence(items, i + 1) : std::nullopt;
-    return InProgressBoundary(*occurrence, next, compare);
+    CalendarBoundary boundary = InProgressBoundary(*occurrence, next, compare);
+    return EarlierThanCarried(carried, platform::SystemTimeToFileTime(boundary.time), boundary);
+  }
+  if (carried) {
+    return MakeBoundary(carried->end, BoundaryKind::End, *carried);
   }
   return std::nullopt;
 }
@@ -316,7 +341,10 @@ std::optional<CalendarBoundary> FindCalendarBoundary(CalendarConnection& connect
   if (!items) {
     return std::nullopt;
   }
-  return ScanItems(*items, startsOnly, Comparison(platform::SystemTimeToFileTime(now), form));
+  SystemTime midnight = now;
+  midnight.hour = midnight.minute = midnight.second = midnight.milliseconds = 0;
+  return ScanItems(*items, startsOnly, Comparison(platform::SystemTimeToFileTime(now), form),
+                   platform::SystemTimeToFileTime(midnight));
 }
 
 void CheckCalendarSwitch(CalendarConnection& connection) {

@@ -31,20 +31,12 @@ std::u16string Piece(std::u16string_view text, size_t from, size_t to, size_t li
   return std::u16string(text.substr(from, std::min(to - from, limit)));
 }
 
-// The text, when it is nothing but decimal digits.
-std::optional<int> Digits(std::u16string_view text) {
-  if (text.empty() ||
-      !std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
-    return std::nullopt;
-  }
-  return ReadsAs(text);
-}
-
 bool NamesWeekday(std::u16string_view days, int dayOfWeek) {
   return std::any_of(days.begin(), days.end(), [&](char16_t c) {
-    // Only digits name a day; 7 and 0 are both Sunday.
-    const int day = c - u'0';
-    return c >= u'0' && c <= u'9' && (day == 7 ? 0 : day) == dayOfWeek;
+    // A character reads as its digit, anything else as 0; 7 and 0 are both
+    // Sunday.
+    const int day = c >= u'0' && c <= u'9' ? c - u'0' : 0;
+    return (day == 7 ? 0 : day) == dayOfWeek;
   });
 }
 
@@ -163,12 +155,13 @@ std::vector<SwitchTimeEntry> ParseSwitchTimes(std::u16string_view text) {
 }
 
 std::optional<TimeOfDay> EntryTimeOfDay(const SwitchTimeEntry& entry) {
-  std::optional<int> hour = Digits(entry.hour);
-  std::optional<int> minute = Digits(entry.minute);
-  if (!hour || !minute || *hour > 23 || *minute > 59) {
+  // Text without digits reads as 0; only a time that cannot exist is refused.
+  const int hour = ReadsAs(entry.hour);
+  const int minute = ReadsAs(entry.minute);
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) {
     return std::nullopt;
   }
-  return TimeOfDay{*hour, *minute};
+  return TimeOfDay{hour, minute};
 }
 
 bool IsEntryDue(const SwitchTimeEntry& entry, const SystemTime& now) {

@@ -127,7 +127,8 @@ TEST_F(TimeSwitchOnDevice, GivenEntriesDueOrNotWeShouldApplyRecordOrLeaveTheMode
        u"3",
        u"-1",
        0},
-      {"garbage at midnight", midnight, {{2, u"4:xx:04/4:0:ab/4::04/"}}, {}, u"1", u"3", u"-1", 0},
+      {"no digits read as 0", midnight, {{2, u"4:xx:04/"}}, {}, u"1", u"2", u"-1", 1},
+      {"an empty hour is 0", midnight, {{2, u"4::04/"}}, {}, u"1", u"2", u"-1", 1},
       {"eighth entry ignored",
        thursday,
        {{2, u"1:1:1/1:1:2/1:1:3/1:1:4/1:1:5/1:1:6/1:1:7/4:07:04/"}},
@@ -196,9 +197,20 @@ TEST_F(ScheduleOnDevice, GivenTheLastEntryOfTheDayPassedWeShouldWakeAtTheEarlies
 }
 
 TEST_F(ScheduleOnDevice, GivenOnlyImpossibleEntriesWeShouldNeverScheduleThem) {
-  SetModeValue(2, kSwitchTime, u"4:25:00/4:08:60/4:ab:10/4:8:/4:99999:5/");
+  SetModeValue(2, kSwitchTime, u"4:25:00/4:08:60/4:-1:10/4:99999:5/");
   ScheduleNextWakeUp(EventLog());
   EXPECT_EQ(PendingWakeUp(), "2026-03-06 07:04:05");
+}
+
+// An empty minute reads as 0: "4:08:/" on a Thursday at 07:04 wakes the
+// program at 08:00:05 that day, and switches then.
+TEST_F(ScheduleOnDevice, GivenAnEntryWithAnEmptyMinuteWeShouldWakeAndSwitchAtTheHour) {
+  SetModeValue(2, kSwitchTime, u"4:08:/");
+  ScheduleNextWakeUp(EventLog());
+  EXPECT_EQ(PendingWakeUp(), "2026-03-05 08:00:05");
+  SetClock(2026, 3, 5, 8, 0, 5);
+  CheckTimeSwitch();
+  EXPECT_EQ(Global(u"DefaultMode"), u"2");
 }
 
 TEST_F(ScheduleOnDevice, GivenTheHoldsWeShouldRegisterExceptUnderTheLock) {

@@ -80,7 +80,9 @@ TEST(ParseSwitchTimes, GivenAMegabyteOfGarbageWeShouldStillStopAtSevenEntries) {
   EXPECT_TRUE(ParseSwitchTimes(Line(std::u16string(1 << 20, u':'))).empty());
 }
 
-TEST(EntryTimeOfDay, GivenHourAndMinuteTextsWeShouldAcceptOnlyRealTimesOfDay) {
+// Text without digits reads as 0, leading digits as their number; only a
+// time that cannot exist is refused.
+TEST(EntryTimeOfDay, GivenHourAndMinuteTextsWeShouldReadThemAndRefuseOnlyImpossibleTimes) {
   struct Case {
     std::u16string hour;
     std::u16string minute;
@@ -91,10 +93,10 @@ TEST(EntryTimeOfDay, GivenHourAndMinuteTextsWeShouldAcceptOnlyRealTimesOfDay) {
       {u"0", u"00", TimeOfDay{0, 0}},   {u"23", u"59", TimeOfDay{23, 59}},
       {u"24", u"00", std::nullopt},     {u"25", u"10", std::nullopt},
       {u"12", u"60", std::nullopt},     {u"12", u"99", std::nullopt},
-      {u"", u"10", std::nullopt},       {u"10", u"", std::nullopt},
-      {u"ab", u"10", std::nullopt},     {u"1x", u"10", std::nullopt},
-      {u"-1", u"10", std::nullopt},     {u" 8", u"10", std::nullopt},
-      {u"10", u"+5", std::nullopt},
+      {u"", u"10", TimeOfDay{0, 10}},   {u"10", u"", TimeOfDay{10, 0}},
+      {u"ab", u"10", TimeOfDay{0, 10}}, {u"1x", u"10", TimeOfDay{1, 10}},
+      {u"-1", u"10", std::nullopt},     {u" 8", u"10", TimeOfDay{8, 10}},
+      {u"10", u"+5", TimeOfDay{10, 5}}, {u"/", u"-0", TimeOfDay{0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.hour.begin(), c.hour.end()) + ":" +
@@ -116,9 +118,10 @@ TEST(IsEntryDue, GivenWeekdayDigitsWeShouldMatchTodayAtTheEntryMinuteOnly) {
   const std::vector<Case> cases = {
       {{u"7", u"09", u"30"}, true, false},   {{u"0", u"9", u"30"}, true, false},
       {{u"1", u"09", u"30"}, false, true},   {{u"1234567", u"09", u"30"}, true, true},
-      {{u"", u"09", u"30"}, false, false},   {{u"89x", u"09", u"30"}, false, false},
+      {{u"", u"09", u"30"}, false, false},   {{u"89", u"09", u"30"}, false, false},
+      {{u"89x", u"09", u"30"}, true, false}, {{u"/", u"09", u"30"}, true, false},
       {{u"1", u"09", u"31"}, false, false},  {{u"1", u"10", u"30"}, false, false},
-      {{u"17", u"33", u"30"}, false, false}, {{u"17", u"9", u"30x"}, false, false},
+      {{u"17", u"33", u"30"}, false, false}, {{u"17", u"9", u"30x"}, true, true},
       {{u"1/7", u"09", u"30"}, true, true},
   };
   for (const Case& c : cases) {
@@ -151,8 +154,13 @@ TEST(NextEntryTime, GivenEntriesWeShouldPickTheNextMinuteTodayOrTheEarliestTomor
       {"no entries: same minute tomorrow", now, {}, At(2026, 12, 17, 9, 30)},
       {"impossible entries never count",
        now,
-       {{u"1", u"25", u"00"}, {u"1", u"10", u"99"}, {u"1", u"xx", u"10"}, {u"1", u"", u""}},
+       {{u"1", u"25", u"00"}, {u"1", u"10", u"99"}, {u"1", u"-1", u"10"}},
        At(2026, 12, 17, 9, 30)},
+      {"text without digits reads as 0",
+       now,
+       {{u"1", u"xx", u"10"}, {u"1", u"", u""}},
+       At(2026, 12, 17, 0, 0)},
+      {"an empty minute is minute 0", now, {{u"4", u"10", u""}}, At(2026, 12, 16, 10, 0)},
       {"end of year", At(2026, 12, 31, 22, 0, 5), {{u"1", u"06", u"00"}}, At(2027, 1, 1, 6, 0)},
       {"end of February", At(2026, 2, 28, 22, 0, 5), {}, At(2026, 3, 1, 22, 0)},
       {"leap day", At(2028, 2, 28, 22, 0, 5), {{u"", u"1", u"2"}}, At(2028, 2, 29, 1, 2)},

@@ -48,7 +48,10 @@ bool Change(const std::vector<std::string>& args) {
     if (used == 0 || used != args[1].size()) {
       throw CommandError("'" + args[1] + "' is not a number of milliseconds");
     }
-    return SetClockOffset(offset);
+    if (!SetClockOffset(offset)) {
+      throw CommandError("'" + args[1] + "' would move the clock outside the years 1601 to 9999");
+    }
+    return true;
   }
   throw CommandError(std::string("usage: kivdevice ") + kUsage);
 }

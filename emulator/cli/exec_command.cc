@@ -45,7 +45,7 @@ int ExecCommand(const Invocation& invocation, std::ostream&) {
   if (invocation.args.empty()) {
     throw CommandError("usage: kivdevice --root DIR exec PROGRAM [WORD...]");
   }
-  OpenDevice(invocation);
+  std::filesystem::path root = OpenDevice(invocation);
   std::vector<std::u16string> words;
   for (size_t i = 1; i < invocation.args.size(); ++i) {
     if (invocation.args[i].find('"') != std::string::npos) {
@@ -67,7 +67,8 @@ int ExecCommand(const Invocation& invocation, std::ostream&) {
   std::optional<int> code = WaitEndOrSettled(launch.pid);
   if (code && *code != 0) {
     std::cerr << "kivdevice: " << platform::WideToMultiByte(path) << " ended with exit code "
-              << *code << "\n";
+              << *code << " (its errors are in "
+              << (root / platform::emulated::kProgramLog).string() << ")\n";
   }
   WaitForIdleDevice(kDefaultIdleTimeout);
   return 0;

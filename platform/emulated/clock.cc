@@ -142,8 +142,23 @@ bool SetClockReal() {
   return WriteClock(false, 0, 0);
 }
 
+std::optional<FileTime> OffsetTime(FileTime hostNow, int64_t milliseconds) {
+  int64_t ticks = 0;
+  int64_t shifted = 0;
+  if (__builtin_mul_overflow(milliseconds, kTicksPerMs, &ticks) ||
+      __builtin_add_overflow(static_cast<int64_t>(hostNow), ticks, &shifted) || shifted < 0) {
+    return std::nullopt;
+  }
+  // Only times that "clock set" takes: years 1601 to 9999.
+  SystemTime last{9999, 12, 0, 31, 23, 59, 59, 999};
+  if (shifted > static_cast<int64_t>(SystemTimeToFileTime(last))) {
+    return std::nullopt;
+  }
+  return static_cast<FileTime>(shifted);
+}
+
 bool SetClockOffset(int64_t milliseconds) {
-  return WriteClock(false, 0, milliseconds);
+  return OffsetTime(HostLocalNow(), milliseconds) && WriteClock(false, 0, milliseconds);
 }
 
 FileTime DeviceNow() {
@@ -151,7 +166,8 @@ FileTime DeviceNow() {
   if (state.frozen) {
     return state.frozenAt;
   }
-  return HostLocalNow() + static_cast<FileTime>(state.offsetMs * kTicksPerMs);
+  FileTime host = HostLocalNow();
+  return OffsetTime(host, state.offsetMs).value_or(host);
 }
 
 std::string FormatDeviceTime(FileTime time) {

@@ -22,8 +22,11 @@ ClockState GetClockState();
 bool SetClockFrozen(const SystemTime& time);
 // Host local time again, without an offset.
 bool SetClockReal();
-// Host local time shifted by an offset.
+// Host local time shifted by an offset; false, and no change, for an offset
+// that leads outside the years 1601 to 9999 (those "set" takes).
 bool SetClockOffset(int64_t milliseconds);
+// Host local time shifted by an offset; none outside those years.
+std::optional<FileTime> OffsetTime(FileTime hostNow, int64_t milliseconds);
 
 // The device's local time now.
 FileTime DeviceNow();

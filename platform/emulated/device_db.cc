@@ -93,7 +93,10 @@ std::string OpenFile(const std::filesystem::path& file, int flags, sqlite3** out
 std::string CheckSchema(sqlite3* db, const std::filesystem::path& file) {
   Statement query(db, "SELECT value FROM meta WHERE name = 'schema_version'");
   if (!query.Next()) {
-    return file.string() + ": not a Kivanta device database";
+    int code = sqlite3_errcode(db);
+    bool failed = code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW;
+    return file.string() + ": not a Kivanta device database (" +
+           (failed ? ErrorOf(db) : std::string("no schema version")) + ")";
   }
   int version = std::stoi("0" + query.Text(0));
   if (version > kDeviceSchemaVersion) {

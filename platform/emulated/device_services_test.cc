@@ -96,6 +96,16 @@ TEST_F(DeviceServices, GivenPasswordCallsWeShouldKeepOnlyADigestAndJournalNoSecr
   auto rows = db->Prepare("SELECT count(*) FROM meta WHERE value LIKE '%secret%'");
   ASSERT_TRUE(rows.Next());
   EXPECT_EQ(rows.Int(0), 0);
+  // A salted, slow hash: the same password twice gives two digests.
+  ASSERT_TRUE(SetPassword(u"", u"1234"));
+  std::optional<std::string> first = emulated::ReadMeta("state.password.digest");
+  ASSERT_TRUE(SetPassword(u"1234", u"1234"));
+  std::optional<std::string> second = emulated::ReadMeta("state.password.digest");
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(first->starts_with("$argon2id$")) << *first;
+  EXPECT_NE(*first, *second);
+  EXPECT_TRUE(CheckPassword(u"1234"));
+  EXPECT_FALSE(CheckPassword(u"1235"));
   for (const std::string& line : m_device.JournalLines()) {
     EXPECT_EQ(line.find("secret"), std::string::npos) << line;
   }

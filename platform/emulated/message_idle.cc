@@ -88,16 +88,20 @@ Activity& TheActivity() {
 struct StateRecord {
   int64_t startTime = -1;
   ProcessState state = ProcessState::Ended;
+  bool written = false;  // a file being created holds nothing yet
 };
 
 StateRecord ReadRecord(const fs::path& file, int pid) {
   std::ifstream in(file);
   int64_t startTime = -1;
   char state = 0;
-  if (!(in >> startTime >> state) || !IsHostProcessAlive(pid, startTime)) {
+  if (!(in >> startTime >> state)) {
     return {};
   }
-  return {startTime, state == 'I' ? ProcessState::Idle : ProcessState::Busy};
+  if (!IsHostProcessAlive(pid, startTime)) {
+    return {startTime, ProcessState::Ended, true};
+  }
+  return {startTime, state == 'I' ? ProcessState::Idle : ProcessState::Busy, true};
 }
 
 ProcessState ReadState(const fs::path& file, int pid) {
@@ -122,7 +126,10 @@ void ForEachLiveStateFile(Visit visit) {
     int pid = std::atoi(it->path().stem().c_str());
     StateRecord record = pid > 0 ? ReadRecord(it->path(), pid) : StateRecord{};
     if (record.state == ProcessState::Ended) {
-      stale.push_back(it->path());
+      // An empty file may be one that its process is about to write.
+      if (pid <= 0 || record.written || HostProcessStartTime(pid) < 0) {
+        stale.push_back(it->path());
+      }
     } else {
       visit(HostProcess{pid, record.startTime}, record.state);
     }

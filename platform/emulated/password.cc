@@ -25,7 +25,7 @@ std::string StoredDigest() {
 
 bool Matches(std::u16string_view password) {
   std::string stored = StoredDigest();
-  return stored.empty() ? password.empty() : emulated::SecretDigest(password) == stored;
+  return stored.empty() ? password.empty() : emulated::SecretMatches(password, stored);
 }
 
 std::string Shown(std::u16string_view secret) {

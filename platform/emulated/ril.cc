@@ -288,6 +288,39 @@ RilHResult RIL_GetCellTowerInfo(RilHandle& handle) {
   return command;
 }
 
+RilHResult RIL_GetCallList(RilHandle& handle) {
+  Journal(kService, "RIL_GetCallList");
+  RilClient* client = handle.client();
+  if (client == nullptr) {
+    return RIL_E_FAIL;
+  }
+  RilHResult command = client->NextCommand();
+  std::vector<uint8_t> calls;
+  uint32_t status = 0;
+  switch (emulated::CurrentCallState()) {
+    case emulated::CallState::Incoming:
+      status = RIL_CALLSTAT_INCOMING;
+      break;
+    case emulated::CallState::Dialing:
+      status = RIL_CALLSTAT_DIALING;
+      break;
+    case emulated::CallState::Connected:
+      status = RIL_CALLSTAT_ACTIVE;
+      break;
+    case emulated::CallState::Idle:
+      break;
+  }
+  if (status != 0) {
+    RilCallInfo info;
+    info.params = RIL_PARAM_CI_STATUS;
+    info.id = 1;
+    info.status = status;
+    calls = RilBytes(info);
+  }
+  client->PostResult(RIL_RESULT_OK, command, calls);
+  return command;
+}
+
 RilHResult RIL_DevSpecific(RilHandle& handle, std::span<const uint8_t> params) {
   std::string words;
   for (uint8_t byte : params) {

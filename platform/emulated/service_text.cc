@@ -1,5 +1,7 @@
 #include "platform/emulated/service_text.h"
 
+#include <sodium.h>
+
 #include <charconv>
 #include <cstdio>
 
@@ -41,21 +43,23 @@ bool WriteMetaNumber(std::string_view name, int64_t value) {
 namespace platform::emulated {
 
 std::string SecretDigest(std::u16string_view secret) {
-  // FNV-1a over the UTF-16 code units, salted so that a digest of a short
-  // PIN is not the well-known FNV value.
-  uint64_t hash = 14695981039346656037ull;
-  auto mix = [&hash](uint8_t byte) {
-    hash ^= byte;
-    hash *= 1099511628211ull;
-  };
-  for (char c : std::string_view("kivanta-device")) {
-    mix(static_cast<uint8_t>(c));
+  static const bool ready = sodium_init() >= 0;
+  std::string bytes = WideToMultiByte(secret);
+  char digest[crypto_pwhash_STRBYTES] = {};
+  if (!ready ||
+      crypto_pwhash_str(digest, bytes.data(), bytes.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+    return {};
   }
-  for (char16_t c : secret) {
-    mix(static_cast<uint8_t>(c & 0xFF));
-    mix(static_cast<uint8_t>(c >> 8));
-  }
-  return Hex(hash);
+  return digest;
+}
+
+bool SecretMatches(std::u16string_view secret, std::string_view digest) {
+  static const bool ready = sodium_init() >= 0;
+  std::string stored(digest);
+  std::string bytes = WideToMultiByte(secret);
+  return ready && !stored.empty() &&
+         crypto_pwhash_str_verify(stored.c_str(), bytes.data(), bytes.size()) == 0;
 }
 
 }  // namespace platform::emulated

@@ -21,8 +21,11 @@ bool WriteMetaNumber(std::string_view name, int64_t value);
 
 namespace platform::emulated {
 
-// A one-way digest of a secret (a PIN, a password), hex: what the device
-// keeps instead of the secret itself.
+// A salted, slow one-way hash of a secret (a PIN, a password), in
+// libsodium's self-describing text form: what the device keeps instead of
+// the secret itself.
 std::string SecretDigest(std::u16string_view secret);
+// Whether secret is the one that digest was made from.
+bool SecretMatches(std::u16string_view secret, std::string_view digest);
 
 }  // namespace platform::emulated

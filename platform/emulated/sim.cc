@@ -55,7 +55,7 @@ SimResult SimUnlockPhone(SimHandle& handle, std::u16string_view pin, std::u16str
   if (attempts <= 0) {
     return SimResult::Blocked;
   }
-  if (emulated::SecretDigest(pin) != ReadMeta(emulated::kMetaSimPin).value_or("")) {
+  if (!emulated::SecretMatches(pin, ReadMeta(emulated::kMetaSimPin).value_or(""))) {
     emulated::WriteMetaNumber(emulated::kMetaSimAttempts, attempts - 1);
     return attempts == 1 ? SimResult::Blocked : SimResult::IncorrectPassword;
   }

@@ -116,6 +116,13 @@ class ComboBox : public TextControl {
     NotifyParentCommand(hwnd, CBN_EDITCHANGE);
   }
 
+  bool Hits(Hwnd hwnd, Point screen) const override {
+    if ((style() & 0x3) == CBS_SIMPLE) {
+      return true;
+    }
+    return screen.y < GetScreenRect(hwnd).top + FieldHeight(hwnd);
+  }
+
   std::optional<Rect> PopupRect(Hwnd hwnd) const override {
     if (!m_dropped) {
       return std::nullopt;

@@ -33,7 +33,7 @@ Hwnd ChildAt(Hwnd parent, Point screen) {
       continue;
     }
     std::shared_ptr<Control> control = FindControl(child);
-    if (control && control->Transparent()) {
+    if (control && (control->Transparent() || !control->Hits(child, screen))) {
       continue;
     }
     Hwnd deeper = ChildAt(child, screen);

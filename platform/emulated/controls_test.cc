@@ -196,7 +196,7 @@ TEST_F(ControlsTest, DropDownListOpensChoosesAndTellsTheParent) {
   EXPECT_EQ(ComboBoxGetCurSel(plain), 1) << "the selection follows its item";
   EXPECT_EQ(ComboBoxDeleteString(plain, 9), CB_ERR);
 
-  driver->Tap(plain);
+  driver->TapInside(plain, Point{5, 5});  // on the field
   EXPECT_TRUE(driver->State(plain).dropped);
   EXPECT_THAT(Codes(), ElementsAre(CBN_SETFOCUS, CBN_DROPDOWN));
   m_heard.clear();

@@ -48,6 +48,9 @@ function startDaemon() {
 }
 
 const button = (text) => page.locator("#screen .control.button", { hasText: text });
+// Group boxes lie over the buttons they frame on the page; the device lets
+// taps through them, so the click goes to the point whatever lies above.
+const tap = (text) => button(text).click({ force: true });
 const label = (text) => page.locator("#screen .control.static", { hasText: text });
 
 before(async () => {
@@ -102,8 +105,8 @@ test("repeated starts step the indicator and the shown mode is applied", { timeo
 test("a lock holds and the mode returns at its end", { timeout: 90000 }, async () => {
   device("exec", "KivTools", "Lock");
   await button("Quit").waitFor();
-  // The title above the list says "Lock" too: the button is the one meant.
-  await button("Lock").click({ force: true });
+  // The mode list is drawn over the button with the height of its list.
+  await tap("Lock");
   await button("Quit").waitFor({ state: "detached" });
   await until(() => globalValue("SwitchOption") === "10", "the lock hold");
   assert.equal(globalValue("SwitchMode"), "1");
@@ -118,18 +121,18 @@ test("a lock holds and the mode returns at its end", { timeout: 90000 }, async (
 
 test("the tools window opens the switch options, which tell the background window", { timeout: 60000 }, async () => {
   device("exec", "KivTools", "Tools");
-  await button("Control").click();
+  await tap("Control");
   await button("Handle Calendar Events").waitFor();
   assert.equal(await button("Configure").count(), 1);
   assert.equal(await page.locator("#screen .control.button.disabled", { hasText: "Configure" }).count(), 1);
-  await button("Handle Calendar Events").click();
+  await tap("Handle Calendar Events");
   await until(() => globalValue("WatchCalendar") === "0", "WatchCalendar 0");
   assert.match(device("journal"), /SendMessage "KivWnd" 0x62C 0 0/);
-  await button("Close").click();
+  await tap("Close");
   await button("Handle Calendar Events").waitFor({ state: "detached" });
   for (const text of ["Manage", "Configure", "Control", "Quit"]) {
     await page.locator("#screen .control.button:not(.disabled)", { hasText: text }).waitFor();
   }
-  await button("Quit").click();
+  await tap("Quit");
   await button("Control").waitFor({ state: "detached" });
 });

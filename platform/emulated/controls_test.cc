@@ -209,7 +209,7 @@ TEST_F(ControlsTest, DropDownListOpensChoosesAndTellsTheParent) {
   EXPECT_THAT(Codes(), ElementsAre(CBN_SELCHANGE, CBN_CLOSEUP));
 
   m_heard.clear();
-  driver->Tap(plain);
+  driver->TapInside(plain, Point{5, 5});
   driver->TapAt(Point{field.right + 50, field.top + 5});  // outside: closes only
   EXPECT_EQ(ComboBoxGetCurSel(plain), 2);
   EXPECT_THAT(Codes(), ElementsAre(CBN_DROPDOWN, CBN_CLOSEUP));

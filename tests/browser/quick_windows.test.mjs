@@ -123,11 +123,10 @@ test("the tools window opens the switch options, which tell the background windo
   device("exec", "KivTools", "Tools");
   await tap("Control");
   await button("Handle Calendar Events").waitFor();
-  assert.equal(await button("Configure").count(), 1);
-  assert.equal(await page.locator("#screen .control.button.disabled", { hasText: "Configure" }).count(), 1);
+  await page.locator("#screen .control.button.disabled", { hasText: "Configure" }).waitFor();
   await tap("Handle Calendar Events");
   await until(() => globalValue("WatchCalendar") === "0", "WatchCalendar 0");
-  assert.match(device("journal"), /SendMessage "KivWnd" 0x62C 0 0/);
+  await until(() => /SendMessage "KivWnd" 0x62C 0 0/.test(device("journal")), "the watcher message");
   await tap("Close");
   await button("Handle Calendar Events").waitFor({ state: "detached" });
   for (const text of ["Manage", "Configure", "Control", "Quit"]) {

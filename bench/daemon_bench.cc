@@ -20,6 +20,10 @@
 namespace kiv::bench {
 namespace {
 
+// A word the program does not know: the data files and the background
+// window, without the mode indicator that a start without words shows.
+const std::string kStartWithoutWindow = "Boot";
+
 constexpr std::u16string_view kWakeUp = u"\\Program Files\\Kivanta\\KivWakeUp.exe";
 constexpr double kTicksPerMs = 10'000;
 
@@ -109,7 +113,7 @@ void BM_ClockAdvanceWeek(benchmark::State& state) {
     state.PauseTiming();
     test::TestDevice device;
     device.Kivdevice({"clock", "set", "2026-12-14 00:00:00"});
-    device.Run("KivTools");
+    device.Run("KivTools", {kStartWithoutWindow});
     for (int mode = 1; mode <= 5; ++mode) {
       std::string entries;
       for (int entry = 0; entry < 4; ++entry) {

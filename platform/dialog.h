@@ -135,7 +135,8 @@ Hwnd GetWindowOwner(Hwnd hwnd);
 // Brings a top-level window of any process to the front with the dialogs it
 // owns (and theirs) above it, as a second start of a program does for its
 // open window: the topmost visible one of them becomes the foreground
-// window and gets WM_ACTIVATE as SetForegroundWindow gives it.
+// window and gets WM_ACTIVATE as SetForegroundWindow gives it, also when it
+// was the foreground window already.
 bool SetForegroundWithOwned(Hwnd hwnd);
 
 enum class Erase { No, Yes };

@@ -14,6 +14,10 @@
 namespace kiv {
 namespace {
 
+// A word the program does not know: the data files and the background
+// window, without the mode indicator that a start without words shows.
+const std::string kStartWithoutWindow = "Boot";
+
 class CellSwitchProcessTest : public ::testing::Test {
  protected:
   void TearDown() override { m_device.Kivdevice({"poweroff"}); }
@@ -43,7 +47,7 @@ TEST_F(CellSwitchProcessTest, GivenCellWatchingTheBackgroundProcessShouldLogAndS
       << "<TimeInterval : 0:15>\r\n\r\n";
   ASSERT_EQ(m_device.Kivdevice({"radio", "cell", "1234", "5678"}).exitCode, 0);
 
-  ASSERT_EQ(m_device.Run("KivTools"), 0);
+  ASSERT_EQ(m_device.Run("KivTools", {kStartWithoutWindow}), 0);
 
   ASSERT_TRUE(WaitForCellLogLine("9:0 : 1234-5678\r\n")) << CellLog();
   EXPECT_TRUE(CellLog().starts_with("<TimeInterval : 0:15>\r\n\r\n9:0 : 1234-5678\r\n"));

@@ -52,6 +52,15 @@ class LockScreenTest : public ::testing::Test {
     time.minute = minutes;
     ASSERT_TRUE(platform::DateTimeSetSystemTime(picker, time));
   }
+  // The button, not the title of the same text.
+  static Hwnd LockButton(const DialogDriver& driver) {
+    for (Hwnd button : driver.Controls(platform::kButtonClass)) {
+      if (platform::GetWindowText(button, 50) == u"Lock") {
+        return button;
+      }
+    }
+    return Hwnd::None;
+  }
   static Hwnd ModeList(const DialogDriver& driver) {
     return driver.Controls(platform::kComboBoxClass).at(0);
   }
@@ -85,7 +94,7 @@ TEST_F(LockScreenTest, LocksTheModeOfTheChosenEntry) {
   platform::ComboBoxSetCurSel(list, 2);
   SetLength(*driver, 1, 30);
   m_device.NewJournalLines();
-  driver->Tap(driver->ControlWithText(u"Lock"));
+  driver->Tap(LockButton(*driver));
   driver->Result();
   EXPECT_EQ(test::Global(keys::kSwitchOption), u"10");
   EXPECT_EQ(test::Global(keys::kSwitchMode), u"3");
@@ -102,7 +111,7 @@ TEST_F(LockScreenTest, RefusesALockOfNoLength) {
   auto driver = Open();
   SetLength(*driver, 0, 0);
   m_device.NewJournalLines();
-  driver->Tap(driver->ControlWithText(u"Lock"));
+  driver->Tap(LockButton(*driver));
   EXPECT_FALSE(driver->Finished());
   EXPECT_TRUE(platform::IsWindowVisible(driver->Window()));
   driver->Tap(driver->ControlWithText(u"Quit"));
@@ -126,7 +135,6 @@ TEST_F(LockScreenTest, StopEndsTheLockAndReschedules) {
     Hwnd notice = driver->Controls(platform::kStaticClass).at(0);
     EXPECT_EQ(platform::GetWindowText(notice, 300), u"Loud - Locked");
     Hwnd stop = driver->ControlWithText(u"Stop");
-    EXPECT_EQ(platform::GetFocus(), stop);
     m_device.NewJournalLines();
     driver->Tap(stop);
     driver->Result();

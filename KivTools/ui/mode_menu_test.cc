@@ -79,6 +79,7 @@ TEST_F(ModeMenuTest, AModeButtonSwitchesAndCloses) {
     SCOPED_TRACE(std::string(hold.begin(), hold.end()));
     test::KeepModes({1, 2, 3, 4, 5});
     test::SetGlobal(keys::kSwitchOption, hold);
+    test::SetGlobal(keys::kDefaultMode, u"3");
     auto driver = Open();
     m_device.NewJournalLines();
     driver->Tap(driver->ControlWithText(u"Loud"));
@@ -115,17 +116,22 @@ TEST_F(ModeMenuTest, GreysNothingWhenTheCurrentModeIsMissing) {
   EXPECT_EQ(test::Global(keys::kDefaultMode), u"4");
 }
 
-// Given the lock hold, "Menu" should start the lock screen and close; and
-// "Lock" in the menu should do the same without switching.
-TEST_F(ModeMenuTest, HandsOverToTheLockScreen) {
+// Given the lock hold, "Menu" should start the lock screen instead and
+// close.
+TEST_F(ModeMenuTest, HandsOverToTheLockScreenDuringALock) {
   test::KeepModes({1, 2, 3});
   test::SetGlobal(keys::kSwitchOption, u"10");
   m_device.NewJournalLines();
   Open()->Result();
   EXPECT_THAT(m_device.NewJournalLines(), Contains(kStartLock));
+}
 
-  test::SetGlobal(keys::kSwitchOption, u"1");
+// Given "Lock", the menu should start the lock screen and close without
+// switching.
+TEST_F(ModeMenuTest, LockStartsTheLockScreen) {
+  test::KeepModes({1, 2, 3});
   auto driver = Open();
+  m_device.NewJournalLines();
   driver->Tap(driver->ControlWithText(u"Lock"));
   driver->Result();
   std::vector<std::string> journal = m_device.NewJournalLines();

@@ -28,7 +28,7 @@ using ::testing::IsEmpty;
 constexpr uint32_t kStopRecording = platform::WM_USER + 1;
 
 // A stand-in background window "KivWnd" on a thread of its own that keeps
-// the messages it gets.
+// the watcher messages and the close message it gets.
 class RecordingBackgroundWindow {
  public:
   RecordingBackgroundWindow() {
@@ -42,7 +42,10 @@ class RecordingBackgroundWindow {
         if (message == kStopRecording) {
           platform::DestroyWindow(hwnd);
           platform::PostQuitMessage(0);
-        } else if (message >= platform::WM_USER || message == platform::WM_CLOSE) {
+        } else if ((message >= KIVM_WATCHPHONE_ON && message <= KIVM_WATCHCELL_OFF &&
+                    message != KIVM_LOADCALLSETTINGS) ||
+                   message == platform::WM_CLOSE) {
+          // The started wake-up program's own message is not the dialog's.
           std::lock_guard lock(m_mutex);
           m_messages.push_back(message);
         }

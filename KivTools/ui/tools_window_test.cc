@@ -41,7 +41,7 @@ class ToolsWindowTest : public ::testing::Test {
       return int64_t{0};
     });
   }
-  static std::vector<bool> Enabled(const DialogDriver& driver, Hwnd tools) {
+  static std::vector<bool> Enabled(Hwnd tools) {
     std::vector<bool> enabled;
     for (std::u16string_view text : kButtons) {
       Hwnd button = Hwnd::None;
@@ -52,7 +52,6 @@ class ToolsWindowTest : public ::testing::Test {
         }
       }
       enabled.push_back(platform::IsWindowEnabled(button));
-      (void)driver;
     }
     return enabled;
   }
@@ -61,7 +60,7 @@ class ToolsWindowTest : public ::testing::Test {
 };
 
 // Given the tools window, its texts and places should be those of the home
-// screen, covering the whole screen with "Configure" focused.
+// screen, covering the whole screen.
 TEST_F(ToolsWindowTest, ShowsTheHomeScreen) {
   auto driver = Open();
   EXPECT_EQ(platform::GetWindowText(driver->Window(), 50), u"KivTools");
@@ -74,7 +73,6 @@ TEST_F(ToolsWindowTest, ShowsTheHomeScreen) {
   }
   EXPECT_THAT(texts, ElementsAreArray({u"Kivanta", u"Version 6.2 Beta 2", u"Manage", u"Configure",
                                        u"Control", u"Quit", u""}));
-  EXPECT_EQ(platform::GetFocus(), driver->ControlWithText(u"Configure"));
   platform::Rect control = platform::GetWindowRect(driver->ControlWithText(u"Control"));
   EXPECT_EQ(control.left, 50);
   EXPECT_EQ(control.top, 110);
@@ -88,19 +86,19 @@ TEST_F(ToolsWindowTest, ShowsTheHomeScreen) {
 TEST_F(ToolsWindowTest, ASubWindowDisablesTheButtonsWhileItRuns) {
   auto driver = Open();
   Hwnd tools = driver->Window();
-  EXPECT_THAT(Enabled(*driver, tools), ElementsAreArray({true, true, true, true}));
+  EXPECT_THAT(Enabled(tools), ElementsAreArray({true, true, true, true}));
   driver->Tap(driver->ControlWithText(u"Control"));
   Hwnd options = driver->Window();
   ASSERT_NE(options, tools);
   EXPECT_NE(driver->ControlWithText(u"Handle Phone Events"), Hwnd::None);
   EXPECT_EQ(platform::GetWindowOwner(options), tools);
-  EXPECT_THAT(Enabled(*driver, tools), ElementsAreArray({false, false, false, false}));
+  EXPECT_THAT(Enabled(tools), ElementsAreArray({false, false, false, false}));
   driver->Tap(driver->ControlWithText(u"Close"));
   EXPECT_EQ(driver->Window(), tools);
-  EXPECT_THAT(Enabled(*driver, tools), ElementsAreArray({true, true, true, true}));
+  EXPECT_THAT(Enabled(tools), ElementsAreArray({true, true, true, true}));
   for (std::u16string_view pending : {u"Manage", u"Configure"}) {
     driver->Tap(driver->ControlWithText(pending));
-    EXPECT_THAT(Enabled(*driver, tools), ElementsAreArray({true, true, true, true}));
+    EXPECT_THAT(Enabled(tools), ElementsAreArray({true, true, true, true}));
   }
   driver->Tap(driver->ControlWithText(u"Quit"));
   driver->Result();

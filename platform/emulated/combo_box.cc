@@ -117,7 +117,10 @@ class ComboBox : public TextControl {
     NotifyParentCommand(hwnd, CBN_EDITCHANGE);
   }
 
-  bool OwnsTapAt(Hwnd hwnd, Point screen) const override {
+  bool Hits(Hwnd hwnd, Point screen) const override {
+    if ((style() & 0x3) == CBS_SIMPLE) {
+      return true;
+    }
     return m_dropped || screen.y < GetScreenRect(hwnd).top + FieldHeight(hwnd);
   }
 

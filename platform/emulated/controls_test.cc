@@ -209,7 +209,7 @@ TEST_F(ControlsTest, DropDownListOpensChoosesAndTellsTheParent) {
   EXPECT_EQ(ComboBoxGetCurSel(plain), 1) << "the selection follows its item";
   EXPECT_EQ(ComboBoxDeleteString(plain, 9), CB_ERR);
 
-  driver->Tap(plain);
+  driver->TapInside(plain, Point{5, 5});  // on the field
   EXPECT_TRUE(driver->State(plain).dropped);
   EXPECT_THAT(Codes(), ElementsAre(CBN_SETFOCUS, CBN_DROPDOWN));
   m_heard.clear();
@@ -222,7 +222,7 @@ TEST_F(ControlsTest, DropDownListOpensChoosesAndTellsTheParent) {
   EXPECT_THAT(Codes(), ElementsAre(CBN_SELCHANGE, CBN_CLOSEUP));
 
   m_heard.clear();
-  driver->Tap(plain);
+  driver->TapInside(plain, Point{5, 5});
   driver->TapAt(Point{field.right + 50, field.top + 5});  // outside: closes only
   EXPECT_EQ(ComboBoxGetCurSel(plain), 2);
   EXPECT_THAT(Codes(), ElementsAre(CBN_DROPDOWN, CBN_CLOSEUP));

@@ -276,7 +276,12 @@ bool SetForegroundWithOwned(Hwnd hwnd) {
   Hwnd top = TopLevelOf(hwnd);
   BringWindowToTop(top);
   Hwnd front = RaiseOwned(top);
-  return SetForegroundWindow(front == Hwnd::None ? top : front);
+  front = front == Hwnd::None ? top : front;
+  if (GetForegroundWindow() == front) {
+    Activate(front, WA_ACTIVE, front);
+    return true;
+  }
+  return SetForegroundWindow(front);
 }
 
 Hwnd GetForegroundWindow() {

@@ -27,24 +27,19 @@ Point Unpack(LParam lParam) {
 
 // The deepest visible child under the point that does not let taps through.
 Hwnd ChildAt(Hwnd parent, Point screen) {
-  Hwnd yielding = Hwnd::None;
   for (Hwnd child : ChildWindows(parent)) {
     std::optional<WindowRow> row = ReadWindowRow(child);
     if (!row || !row->visible || !Contains(GetScreenRect(child), screen)) {
       continue;
     }
     std::shared_ptr<Control> control = FindControl(child);
-    if (control && control->Transparent()) {
-      continue;
-    }
-    if (control && !control->OwnsTapAt(child, screen)) {
-      yielding = yielding == Hwnd::None ? child : yielding;
+    if (control && (control->Transparent() || !control->Hits(child, screen))) {
       continue;
     }
     Hwnd deeper = ChildAt(child, screen);
     return deeper != Hwnd::None ? deeper : child;
   }
-  return yielding;
+  return Hwnd::None;
 }
 
 // An open drop-down of the window takes the tap: inside it chooses, outside

@@ -31,10 +31,10 @@ class Control {
   virtual bool TakesFocus() const { return true; }
   // Taps pass through to what lies below (static texts, group boxes).
   virtual bool Transparent() const { return false; }
-  // Whether a tap at a screen point inside the window is surely the
-  // control's: below the field of a closed combo box, any other control
-  // there takes it.
-  virtual bool OwnsTapAt(Hwnd, Point /*screen*/) const { return true; }
+  // Whether a tap at the screen point inside the window lands on the
+  // control: a closed drop-down list takes taps on its field only, not on
+  // the height made for its list.
+  virtual bool Hits(Hwnd, Point /*screen*/) const { return true; }
   virtual void Describe(Hwnd hwnd, ControlSnapshot& snapshot) const = 0;
   // An open drop-down: its rectangle on the screen, over other windows.
   virtual std::optional<Rect> PopupRect(Hwnd) const { return std::nullopt; }

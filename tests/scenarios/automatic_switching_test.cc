@@ -7,11 +7,15 @@
 namespace kiv::test {
 namespace {
 
+// A word the program does not know: the data files and the background
+// window, without the mode indicator that a start without words shows.
+const std::string kStartWithoutWindow = "Boot";
+
 class AutomaticSwitching : public Scenario {
  protected:
   void SetUp() override {
     Ok({"clock", "set", "2026-12-14 07:00:00"});  // a Monday
-    ASSERT_EQ(m_device.Run("KivTools"), 0);
+    ASSERT_EQ(m_device.Run("KivTools", {kStartWithoutWindow}), 0);
   }
   // Moves the clock on; the mode and hold then.
   std::string After(const std::string& span) const {
@@ -99,7 +103,7 @@ TEST_F(AutomaticSwitching, ACellChangeIsSeenAtTheWakeUpHelpersInterval) {
   SetValue(0, "SwitchCellID", "1");
   SetValue(4, "CellLacID", "100-300/");
   Write(Kivanta("KivLocID.txt"), "<TimeInterval : 0:30>\r\n\r\n");
-  ASSERT_EQ(m_device.Run("KivTools"), 0);
+  ASSERT_EQ(m_device.Run("KivTools", {kStartWithoutWindow}), 0);
   EXPECT_NE(Ok({"wakeups"}).find(Kivanta("KivWakeUp.exe") + " 2026-12-14 07:30:00\n"),
             std::string::npos);
 

@@ -11,6 +11,10 @@
 namespace kiv::test {
 namespace {
 
+// A word the program does not know: the data files and the background
+// window, without the mode indicator that a start without words shows.
+const std::string kStartWithoutWindow = "Boot";
+
 class DeviceLife : public Scenario {
  protected:
   void SetUp() override { Ok({"clock", "set", "2026-12-16 09:00:00"}); }
@@ -40,7 +44,7 @@ class DeviceLife : public Scenario {
 // Given a fresh device, the first start should write the default data files
 // and stay as the background window.
 TEST_F(DeviceLife, FirstStartWritesTheDataFilesAndStaysInTheBackground) {
-  ASSERT_EQ(m_device.Run("KivTools"), 0);
+  ASSERT_EQ(m_device.Run("KivTools", {kStartWithoutWindow}), 0);
   EXPECT_EQ(Read(ModeFile(0)),
             "<Kivanta>\r\n\t<DefaultMode : 3>\r\n\t<WatchCalendar : 1>\r\n\t<WatchPhone : "
             "1>\r\n\t<WatchCellID : 0>\r\n\t<SwitchCalendar : 1>\r\n\t<SwitchCellID : "
@@ -60,7 +64,7 @@ TEST_F(DeviceLife, FirstStartWritesTheDataFilesAndStaysInTheBackground) {
 // Given SetMode from a link, the mode should be applied to the device and
 // become current; a mode that does not exist changes nothing.
 TEST_F(DeviceLife, SwitchesByHand) {
-  ASSERT_EQ(m_device.Run("KivTools"), 0);
+  ASSERT_EQ(m_device.Run("KivTools", {kStartWithoutWindow}), 0);
   m_device.NewJournalLines();
   ASSERT_EQ(m_device.Run("KivTools", {"SetMode", "1"}), 0);
   EXPECT_EQ(Mode(), "1");
@@ -105,7 +109,7 @@ TEST_F(DeviceLife, TheBackgroundWindowComesBackAfterItWasKilled) {
 // daemon should start the program once, late, and the program should go on
 // scheduling from there.
 TEST_F(DeviceLife, ALateWakeUpIsStartedOnceWhenTheDaemonComesBack) {
-  ASSERT_EQ(m_device.Run("KivTools"), 0);
+  ASSERT_EQ(m_device.Run("KivTools", {kStartWithoutWindow}), 0);
   SetValue(2, "Switch Time", "1234567:09:30/");
   ASSERT_EQ(m_device.Run("KivTools", {"ReSchedule"}), 0);
   EXPECT_EQ(Ok({"wakeups"}), Kivanta("KivTools.exe") + " 2026-12-16 09:30:05\n");

@@ -13,12 +13,16 @@
 namespace kiv {
 namespace {
 
+// A word the program does not know: the data files and the background
+// window, without the mode indicator that a start without words shows.
+const std::string kStartWithoutWindow = "Boot";
+
 class TelephonyScenario : public ::testing::Test {
  protected:
   void SetUp() override {
     m_device.Kivdevice({"clock", "set", "2026-12-16 09:00:00"});
     // The first start stays alive as the background window with the radio.
-    ASSERT_EQ(m_device.Run("KivTools"), 0);
+    ASSERT_EQ(m_device.Run("KivTools", {kStartWithoutWindow}), 0);
     ASSERT_NE(m_device.Kivdevice({"windows"}).out.find("KivWnd"), std::string::npos);
   }
   void TearDown() override { m_device.Kivdevice({"poweroff"}); }

@@ -1,0 +1,137 @@
+// The quick windows on the web screen: the mode menu, the indicator, the
+// lock screen and the tools window with its switch options, driven in
+// Debian's Chromium through Playwright on one device with its daemon.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { chromium } from "playwright-core";
+
+const binDir = path.resolve(process.env.KIV_BIN_DIR || "build/bin");
+const kivdevice = path.join(binDir, "kivdevice");
+let folder, root, daemon, browser, page;
+
+function device(...args) {
+  return execFileSync(kivdevice, ["--root", root, ...args],
+                      { encoding: "utf8", stdio: ["ignore", "pipe", "inherit"] });
+}
+
+function globalValue(key) {
+  const file = device("path", "\\Program Files\\Kivanta\\KivModes\\KivPhone.txt").trim();
+  const match = readFileSync(file, "utf8").match(new RegExp(`<${key} : ([^>]*)>`));
+  return match ? match[1] : undefined;
+}
+
+async function until(condition, what) {
+  for (let i = 0; i < 600; i++) {
+    if (condition()) return;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  assert.fail("never: " + what);
+}
+
+function startDaemon() {
+  return new Promise((resolve, reject) => {
+    daemon = spawn(kivdevice, ["--root", root, "start", "--http", "127.0.0.1:0"]);
+    let output = "";
+    daemon.stdout.on("data", (chunk) => {
+      output += chunk;
+      const url = output.match(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/);
+      if (url) resolve(url[0]);
+    });
+    daemon.stderr.on("data", (chunk) => { output += chunk; });
+    daemon.on("exit", (code) => reject(new Error(`daemon ended (${code}): ${output}`)));
+    setTimeout(() => reject(new Error("no address from the daemon: " + output)), 15000);
+  });
+}
+
+const button = (text) => page.locator("#screen .control.button", { hasText: text });
+// Group boxes lie over the buttons they frame on the page; the device lets
+// taps through them, so the click goes to the point whatever lies above.
+const tap = (text) => button(text).click({ force: true });
+const label = (text) => page.locator("#screen .control.static", { hasText: text });
+
+before(async () => {
+  folder = mkdtempSync(path.join(tmpdir(), "kivquick-"));
+  root = path.join(folder, "device");
+  device("init");
+  device("clock", "set", "2026-12-14 08:00:00");
+  device("exec", "KivTools", "SetMode", "3");
+  const url = await startDaemon();
+  browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+           "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+  page = await browser.newPage();
+  await page.goto(url);
+});
+
+after(async () => {
+  await browser?.close();
+  if (daemon && daemon.exitCode === null) {
+    const ended = new Promise((resolve) => daemon.on("exit", resolve));
+    daemon.kill("SIGTERM");
+    await ended;
+  }
+  device("poweroff");
+  rmSync(folder, { recursive: true, force: true });
+});
+
+test("a tap in the mode menu switches and closes it", { timeout: 60000 }, async () => {
+  device("exec", "KivTools", "Menu");
+  const since = device("journal").trim().split("\n").length;
+  await button("Loud").click();
+  await button("Loud").waitFor({ state: "detached" });
+  await until(() => globalValue("DefaultMode") === "4", "DefaultMode 4");
+  const journal = device("journal").trim().split("\n").slice(since).join("\n");
+  assert.match(journal, /RegSetValue HKCU \\ControlPanel\\Volume/);
+});
+
+test("repeated starts step the indicator and the shown mode is applied", { timeout: 60000 }, async () => {
+  device("exec", "KivTools");
+  await label("Loud").waitFor();
+  device("exec", "KivTools");
+  await label("Soft").waitFor();
+  device("exec", "KivTools");
+  await label("Mute").waitFor();
+  await label("Mute").waitFor({ state: "detached" });
+  await until(() => globalValue("DefaultMode") === "1", "DefaultMode 1");
+  assert.equal(globalValue("SwitchOption"), "1");
+});
+
+test("a lock holds and the mode returns at its end", { timeout: 90000 }, async () => {
+  device("exec", "KivTools", "Lock");
+  await button("Quit").waitFor();
+  // The mode list is drawn over the button with the height of its list.
+  await tap("Lock");
+  await button("Quit").waitFor({ state: "detached" });
+  await until(() => globalValue("SwitchOption") === "10", "the lock hold");
+  assert.equal(globalValue("SwitchMode"), "1");
+  assert.match(device("wakeups"), /KivTools\.exe 2026-12-14 08:20:00/);
+  device("exec", "KivTools", "SetMode", "2");
+  assert.equal(globalValue("DefaultMode"), "1");
+  device("clock", "advance", "25m");
+  assert.equal(globalValue("SwitchOption"), "1");
+  assert.equal(globalValue("DefaultMode"), "1");
+  assert.match(device("journal"), /RunAppAtTime "\\Program Files\\Kivanta\\KivTools\.exe" 2026-12-14 08:20:00/);
+});
+
+test("the tools window opens the switch options, which tell the background window", { timeout: 60000 }, async () => {
+  device("exec", "KivTools", "Tools");
+  await tap("Control");
+  await button("Handle Calendar Events").waitFor();
+  await page.locator("#screen .control.button.disabled", { hasText: "Configure" }).waitFor();
+  await tap("Handle Calendar Events");
+  await until(() => globalValue("WatchCalendar") === "0", "WatchCalendar 0");
+  await until(() => /SendMessage "KivWnd" 0x62C 0 0/.test(device("journal")), "the watcher message");
+  await tap("Close");
+  await button("Handle Calendar Events").waitFor({ state: "detached" });
+  for (const text of ["Manage", "Configure", "Control", "Quit"]) {
+    await page.locator("#screen .control.button:not(.disabled)", { hasText: text }).waitFor();
+  }
+  await tap("Quit");
+  await button("Control").waitFor({ state: "detached" });
+});

@@ -258,12 +258,12 @@ bool DbSession::InTransaction() const {
 
 Transaction::Transaction(const DbSession& session)
     : m_session(session), m_joined(session.InTransaction()) {
-  m_open = !m_joined && m_session.Exec("BEGIN IMMEDIATE");
+  m_open = !m_joined && m_session.Prepare("BEGIN IMMEDIATE").Run();
 }
 
 Transaction::~Transaction() {
   if (m_open) {
-    m_session.Exec("ROLLBACK");
+    m_session.Prepare("ROLLBACK").Run();
   }
 }
 
@@ -275,7 +275,14 @@ bool Transaction::Commit() {
     return false;
   }
   m_open = false;
-  return m_session.Exec("COMMIT");
+  if (m_session.Prepare("COMMIT").Run()) {
+    return true;
+  }
+  // A COMMIT that failed may leave the transaction open.
+  if (m_session.InTransaction()) {
+    m_session.Prepare("ROLLBACK").Run();
+  }
+  return false;
 }
 
 std::optional<DbSession> OpenDeviceDb() {

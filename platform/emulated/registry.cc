@@ -178,6 +178,8 @@ bool RegKey::Set(std::u16string_view name, RegType type, std::span<const uint8_t
   if (!db) {
     return false;
   }
+  // The value and its journal row land together or not at all.
+  emulated::Transaction transaction(*db);
   bool stored =
       db->Prepare(
             "INSERT INTO reg_value(key, name, lname, type, data) VALUES (?, ?, ?, ?, ?) "
@@ -194,7 +196,7 @@ bool RegKey::Set(std::u16string_view name, RegType type, std::span<const uint8_t
                 m_path + u' ' + JournalName(name) + u' ' + kiv::Ascii(emulated::TypeName(type)) +
                     u' ' + std::u16string(JournalValue(data16, secret)));
   }
-  return stored;
+  return stored && transaction.Commit();
 }
 
 bool RegKey::DeleteValue(std::u16string_view name) const {
@@ -202,13 +204,14 @@ bool RegKey::DeleteValue(std::u16string_view name) const {
   if (!db) {
     return false;
   }
+  emulated::Transaction transaction(*db);
   Statement erase = db->Prepare("DELETE FROM reg_value WHERE key = ? AND lname = ?");
   erase.Bind(1, m_id).Bind(2, FoldedName(name));
   if (!erase.Run() || db->Changes() == 0) {
     return false;
   }
   JournalCall("RegDeleteValue", m_hive, m_path + u' ' + JournalName(name));
-  return true;
+  return transaction.Commit();
 }
 
 uint32_t RegKey::SubKeyCount() const {

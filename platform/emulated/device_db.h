@@ -83,6 +83,8 @@ class Transaction {
   explicit Transaction(const DbSession& session);
   Transaction(const Transaction&) = delete;
   ~Transaction();
+  // False when BEGIN failed (another writer held the lock past the wait).
+  bool Active() const { return m_joined || m_open; }
   bool Commit();
 
  private:

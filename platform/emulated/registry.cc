@@ -103,6 +103,9 @@ std::optional<RegKey> RegKey::Create(Hive hive, std::u16string_view path) {
     return std::nullopt;
   }
   emulated::Transaction transaction(*db);
+  if (!transaction.Active()) {
+    return std::nullopt;
+  }
   int64_t id = RootId(hive);
   bool created = false;
   for (const std::u16string& part : SplitKeyPath(path)) {
@@ -181,6 +184,7 @@ bool RegKey::Set(std::u16string_view name, RegType type, std::span<const uint8_t
   // The value and its journal row land together or not at all.
   emulated::Transaction transaction(*db);
   bool stored =
+      transaction.Active() &&
       db->Prepare(
             "INSERT INTO reg_value(key, name, lname, type, data) VALUES (?, ?, ?, ?, ?) "
             "ON CONFLICT(key, lname) DO UPDATE SET type = excluded.type, data = excluded.data")
@@ -207,7 +211,7 @@ bool RegKey::DeleteValue(std::u16string_view name) const {
   emulated::Transaction transaction(*db);
   Statement erase = db->Prepare("DELETE FROM reg_value WHERE key = ? AND lname = ?");
   erase.Bind(1, m_id).Bind(2, FoldedName(name));
-  if (!erase.Run() || db->Changes() == 0) {
+  if (!transaction.Active() || !erase.Run() || db->Changes() == 0) {
     return false;
   }
   JournalCall("RegDeleteValue", m_hive, m_path + u' ' + JournalName(name));

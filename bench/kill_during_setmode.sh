@@ -14,31 +14,34 @@ bin=$(cd "${1:?usage: $0 BIN_DIR [RUNS] [MAX_DELAY_MS]}" && pwd)
 runs=${2:-200}
 max_delay_ms=${3:-25}
 work=$(mktemp -d /tmp/kivkill.XXXXXX)
-trap 'rm -rf "$work"' EXIT
 dev=$work/device
 kiv() { "$bin/kivdevice" --root "$dev" "$@"; }
+trap 'kiv poweroff >/dev/null 2>&1; rm -rf "$work"' EXIT
 db() { sqlite3 -cmd ".timeout 5000" "$dev/device.db" "$@"; }
 
 kiv init >/dev/null
 kiv clock set "2026-12-03 16:09:00" >/dev/null
-kiv exec KivTools >/dev/null  # the background window stays up
+kiv exec KivTools >/dev/null 2>&1 </dev/null  # the background window stays up
 
-# Runs KivTools "SetMode N" as the device's launcher would; its pid.
+# Starts KivTools "SetMode N" as the device's launcher would; its pid in $pid.
 start_setmode() {
   KIV_DEVICE=$dev KIV_MODULE='\Program Files\Kivanta\KivTools.exe' KIV_CMDLINE="SetMode $1" \
     "$bin/KivTools" >/dev/null 2>&1 &
-  echo $!
+  pid=$!
 }
 
-# The log grows with every switch: it is checked for whole lines instead.
+# The log grows with every switch: it is checked for whole lines instead. A
+# save killed before its rename leaves its temporary file: counted apart.
 files_digest() {
-  (cd "$dev/fs" && find . -type f ! -name KivLog.txt -print0 | sort -z | xargs -0 md5sum)
+  (cd "$dev/fs" && find . -type f ! -name KivLog.txt ! -name '*.kivtmp*' -print0 |
+    sort -z | xargs -0 md5sum)
 }
 log=$dev/fs/Program\ Files/Kivanta/KivLog.txt
 
 known=$work/known_files
 for mode in 1 3 1 3; do
-  wait "$(start_setmode $mode)"
+  start_setmode $mode
+  wait "$pid"
   files_digest >>"$known"
 done
 sort -u -o "$known" "$known"
@@ -55,7 +58,7 @@ for ((run = 1; run <= runs; run++)); do
   kiv reg dump | sort >"$work/before"
   since=$(db "SELECT coalesce(max(seq), 0) FROM journal")
   delay_ms=$((RANDOM % (max_delay_ms + 1)))
-  pid=$(start_setmode $mode)
+  start_setmode $mode
   sleep "$(printf '0.%03d' "$delay_ms")"
   if kill -9 "$pid" 2>/dev/null; then
     killed_before_end=$((killed_before_end + 1))
@@ -86,9 +89,12 @@ for ((run = 1; run <= runs; run++)); do
 done
 
 # The device still switches whole after all that.
-wait "$(start_setmode 3)" || fail "a complete switch failed"
+start_setmode 3
+wait "$pid" || fail "a complete switch failed"
 kiv wait-idle --timeout 30 >/dev/null || fail "device not idle at the end"
 [ "$(db "PRAGMA integrity_check")" = ok ] || fail "integrity check failed at the end"
 
-echo "$runs runs, $killed_before_end killed before they ended, $failures failures"
+leftovers=$(find "$dev/fs" -name '*.kivtmp*' | wc -l)
+echo "$runs runs, $killed_before_end killed before they ended, $failures failures," \
+  "$leftovers temporary files of killed saves left"
 [ "$failures" -eq 0 ]

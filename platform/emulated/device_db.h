@@ -62,7 +62,8 @@ class DbSession {
       : m_lock(std::move(lock)), m_db(db), m_pool(pool) {}
 
   // Parsing SQL costs more than running it: statements are prepared once
-  // per connection and reused. The text is the pool's key.
+  // per connection and reused. The text is the pool's key, so values go in
+  // as parameters, never into the text.
   Statement Prepare(std::string_view sql) const;
   // Runs statements that take no parameters; false on an error.
   bool Exec(const char* sql) const;

@@ -34,9 +34,10 @@ void Journal(std::string_view service, std::string_view line) {
   if (!db) {
     return;
   }
-  static const std::string insert =
-      "INSERT INTO journal(time, pid, process, service, line) SELECT " +
-      std::string(emulated::kDeviceNowSql) + ", ?2, ?3, ?4, ?5";
+  // Never destroyed: threads may still journal while the process exits.
+  static const std::string& insert =
+      *new std::string("INSERT INTO journal(time, pid, process, service, line) SELECT " +
+                       std::string(emulated::kDeviceNowSql) + ", ?2, ?3, ?4, ?5");
   db->Prepare(insert)
       .Bind(1, static_cast<int64_t>(emulated::HostLocalNow()))
       .Bind(2, static_cast<int64_t>(::getpid()))

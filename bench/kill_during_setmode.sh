@@ -7,7 +7,7 @@
 #    journaled write is in the registry (a value and its row land together);
 #  - every data file is byte for byte a version a complete switch leaves;
 #  - a complete switch afterwards succeeds and the device goes idle.
-# usage: bench/kill_during_setmode.sh BIN_DIR [RUNS] [MAX_DELAY_MS]
+# usage: bench/kill_during_setmode.sh BIN_DIR [RUNS] [MAX_DELAY_MS] (needs the sqlite3 shell)
 set -euo pipefail
 
 bin=$(cd "${1:?usage: $0 BIN_DIR [RUNS] [MAX_DELAY_MS]}" && pwd)

@@ -63,6 +63,19 @@ void BM_KivTools(benchmark::State& state, const std::string& commandLine) {
   state.counters["peak_kb"] = static_cast<double>(peakKb);
 }
 
+// The floor: a program that only opens device.db, linked as the programs are.
+void BM_OpenDeviceDbOnly(benchmark::State& state) {
+  test::TestDevice device;
+  for (auto _ : state) {
+    state.SetIterationTime(RunOnDevice(device, "kivopendb", "").seconds);
+  }
+}
+
+BENCHMARK(BM_OpenDeviceDbOnly)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly();
 BENCHMARK_CAPTURE(BM_KivTools, Nothing, std::string("Nothing"))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

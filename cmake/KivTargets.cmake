@@ -37,3 +37,13 @@ function(kiv_test_executable name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
+
+# A device program: started for every switch, wake-up and call event, so
+# the C++ runtime is linked in (the loader's relocations of the shared one
+# cost more than the rest of a start) and unused libraries are dropped.
+# Sanitizer builds keep the shared runtime their interceptors expect.
+function(kiv_device_program name)
+  if(NOT KIV_SANITIZE AND NOT KIV_TSAN)
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc LINKER:--as-needed)
+  endif()
+endfunction()

@@ -43,18 +43,6 @@ void CivilFromDays(int64_t days, SystemTime& out) {
   out.year = static_cast<int>(yearOfEra + era * 400 + (out.month <= 2));
 }
 
-FileTime HostLocalNow() {
-  auto now = std::chrono::system_clock::now();
-  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  int64_t ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  int64_t localSeconds = static_cast<int64_t>(seconds) + local.tm_gmtoff;
-  return static_cast<FileTime>((localSeconds + kUnixEpochDay * kSecondsPerDay) * kTicksPerSecond +
-                               ms * kTicksPerMs);
-}
-
 }  // namespace
 
 FileTime SystemTimeToFileTime(const SystemTime& time) {
@@ -159,6 +147,18 @@ std::optional<FileTime> OffsetTime(FileTime hostNow, int64_t milliseconds) {
 
 bool SetClockOffset(int64_t milliseconds) {
   return OffsetTime(HostLocalNow(), milliseconds) && WriteClock(false, 0, milliseconds);
+}
+
+FileTime HostLocalNow() {
+  auto now = std::chrono::system_clock::now();
+  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  int64_t ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  int64_t localSeconds = static_cast<int64_t>(seconds) + local.tm_gmtoff;
+  return static_cast<FileTime>((localSeconds + kUnixEpochDay * kSecondsPerDay) * kTicksPerSecond +
+                               ms * kTicksPerMs);
 }
 
 FileTime DeviceNow() {

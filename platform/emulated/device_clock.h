@@ -31,6 +31,14 @@ std::optional<FileTime> OffsetTime(FileTime hostNow, int64_t milliseconds);
 // The device's local time now.
 FileTime DeviceNow();
 
+// Host local time now, as the device's running clock counts it.
+FileTime HostLocalNow();
+// SQL for the device time now, given HostLocalNow() as parameter ?1: a row
+// stamped in the same statement reads the clock in the same transaction.
+inline constexpr std::string_view kDeviceNowSql =
+    "coalesce((SELECT CASE WHEN frozen THEN frozen_at ELSE ?1 + offset_ms * 10000 END "
+    "FROM clock WHERE id = 1), ?1)";
+
 // "YYYY-MM-DD HH:MM:SS".
 std::string FormatDeviceTime(FileTime time);
 // Reads "YYYY-MM-DD HH:MM:SS" (or "YYYY-MM-DD HH:MM"); none for anything

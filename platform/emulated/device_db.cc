@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <unordered_map>
+
 #include "platform/emulated/device_root.h"
 
 namespace platform::emulated {
@@ -50,11 +52,30 @@ CREATE TABLE process(
   state TEXT NOT NULL);
 )sql";
 
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+}  // namespace
+
+// Idle prepared statements of the open connection by their SQL text. The
+// lists outlive a reopen (emptied, never erased) so that a statement out
+// while the connection closes still finds its way back, and is finalized.
+struct StatementPool {
+  std::recursive_mutex* mutex = nullptr;
+  sqlite3* db = nullptr;
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>> idle;
+};
+
+namespace {
+
 struct Connection {
   std::recursive_mutex mutex;
   sqlite3* db = nullptr;
   std::filesystem::path root;
   std::string error;
+  StatementPool pool{.mutex = &mutex, .db = nullptr, .idle = {}};
 };
 
 // Never destroyed: threads may still journal while the process exits.
@@ -64,6 +85,13 @@ Connection& TheConnection() {
 }
 
 void Close(Connection& connection) {
+  for (auto& [sql, statements] : connection.pool.idle) {
+    for (sqlite3_stmt* statement : statements) {
+      sqlite3_finalize(statement);
+    }
+    statements.clear();
+  }
+  connection.pool.db = nullptr;
   if (connection.db != nullptr) {
     sqlite3_close_v2(connection.db);
     connection.db = nullptr;
@@ -115,11 +143,24 @@ Statement::Statement(sqlite3* db, std::string_view sql) {
   }
 }
 
-Statement::Statement(Statement&& other) noexcept : m_stmt(other.m_stmt) {
+Statement::Statement(Statement&& other) noexcept
+    : m_stmt(other.m_stmt), m_pool(other.m_pool), m_idle(other.m_idle) {
   other.m_stmt = nullptr;
 }
 
 Statement::~Statement() {
+  if (m_stmt == nullptr) {
+    return;
+  }
+  if (m_pool != nullptr) {
+    std::lock_guard lock(*m_pool->mutex);
+    if (sqlite3_db_handle(m_stmt) == m_pool->db) {
+      sqlite3_reset(m_stmt);
+      sqlite3_clear_bindings(m_stmt);
+      m_idle->push_back(m_stmt);
+      return;
+    }
+  }
   sqlite3_finalize(m_stmt);
 }
 
@@ -182,6 +223,26 @@ bool Statement::IsNull(int column) const {
   return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
 
+Statement DbSession::Prepare(std::string_view sql) const {
+  auto found = m_pool->idle.find(sql);
+  if (found == m_pool->idle.end()) {
+    found = m_pool->idle.emplace(std::string(sql), std::vector<sqlite3_stmt*>()).first;
+  }
+  std::vector<sqlite3_stmt*>& idle = found->second;
+  if (!idle.empty()) {
+    sqlite3_stmt* statement = idle.back();
+    idle.pop_back();
+    return Statement(statement, m_pool, &idle);
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                         &statement, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    return Statement(nullptr, nullptr, nullptr);
+  }
+  return Statement(statement, m_pool, &idle);
+}
+
 bool DbSession::Exec(const char* sql) const {
   return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
@@ -200,12 +261,12 @@ bool DbSession::InTransaction() const {
 
 Transaction::Transaction(const DbSession& session)
     : m_session(session), m_joined(session.InTransaction()) {
-  m_open = !m_joined && m_session.Exec("BEGIN IMMEDIATE");
+  m_open = !m_joined && m_session.Prepare("BEGIN IMMEDIATE").Run();
 }
 
 Transaction::~Transaction() {
   if (m_open) {
-    m_session.Exec("ROLLBACK");
+    m_session.Prepare("ROLLBACK").Run();
   }
 }
 
@@ -217,7 +278,14 @@ bool Transaction::Commit() {
     return false;
   }
   m_open = false;
-  return m_session.Exec("COMMIT");
+  if (m_session.Prepare("COMMIT").Run()) {
+    return true;
+  }
+  // A COMMIT that failed may leave the transaction open.
+  if (m_session.InTransaction()) {
+    m_session.Prepare("ROLLBACK").Run();
+  }
+  return false;
 }
 
 std::optional<DbSession> OpenDeviceDb() {
@@ -230,7 +298,7 @@ std::optional<DbSession> OpenDeviceDb() {
     return std::nullopt;
   }
   if (connection.db != nullptr && connection.root == *root) {
-    return DbSession(std::move(lock), connection.db);
+    return DbSession(std::move(lock), connection.db, &connection.pool);
   }
   Close(connection);
   std::filesystem::path file = *root / "device.db";
@@ -245,9 +313,10 @@ std::optional<DbSession> OpenDeviceDb() {
     return std::nullopt;
   }
   connection.db = db;
+  connection.pool.db = db;
   connection.root = *root;
   connection.error.clear();
-  return DbSession(std::move(lock), db);
+  return DbSession(std::move(lock), db, &connection.pool);
 }
 
 std::string LastDeviceDbError() {

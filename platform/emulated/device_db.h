@@ -19,11 +19,16 @@ namespace platform::emulated {
 
 inline constexpr int kDeviceSchemaVersion = 1;
 
+struct StatementPool;
+
 // A prepared statement. A statement that failed to prepare never yields a
-// row and never runs, so callers need only look at results.
+// row and never runs, so callers need only look at results. One taken from
+// the connection's pool goes back to it, reset, when destroyed.
 class Statement {
  public:
   Statement(sqlite3* db, std::string_view sql);
+  Statement(sqlite3_stmt* stmt, StatementPool* pool, std::vector<sqlite3_stmt*>* idle)
+      : m_stmt(stmt), m_pool(pool), m_idle(idle) {}
   Statement(Statement&& other) noexcept;
   Statement& operator=(Statement&&) = delete;
   Statement(const Statement&) = delete;
@@ -45,16 +50,21 @@ class Statement {
 
  private:
   sqlite3_stmt* m_stmt = nullptr;
+  StatementPool* m_pool = nullptr;
+  std::vector<sqlite3_stmt*>* m_idle = nullptr;  // where it goes back to
 };
 
 // The connection, held under the process-wide lock for the session's
 // lifetime. Sessions nest on one thread (the lock is recursive).
 class DbSession {
  public:
-  DbSession(std::unique_lock<std::recursive_mutex> lock, sqlite3* db)
-      : m_lock(std::move(lock)), m_db(db) {}
+  DbSession(std::unique_lock<std::recursive_mutex> lock, sqlite3* db, StatementPool* pool)
+      : m_lock(std::move(lock)), m_db(db), m_pool(pool) {}
 
-  Statement Prepare(std::string_view sql) const { return Statement(m_db, sql); }
+  // Parsing SQL costs more than running it: statements are prepared once
+  // per connection and reused. The text is the pool's key, so values go in
+  // as parameters, never into the text.
+  Statement Prepare(std::string_view sql) const;
   // Runs statements that take no parameters; false on an error.
   bool Exec(const char* sql) const;
   int64_t LastInsertId() const;
@@ -64,6 +74,7 @@ class DbSession {
  private:
   std::unique_lock<std::recursive_mutex> m_lock;
   sqlite3* m_db;
+  StatementPool* m_pool;
 };
 
 // BEGIN IMMEDIATE ... COMMIT; rolls back unless committed. Inside an open
@@ -73,6 +84,8 @@ class Transaction {
   explicit Transaction(const DbSession& session);
   Transaction(const Transaction&) = delete;
   ~Transaction();
+  // False when BEGIN failed (another writer held the lock past the wait).
+  bool Active() const { return m_joined || m_open; }
   bool Commit();
 
  private:

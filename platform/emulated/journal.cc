@@ -34,8 +34,12 @@ void Journal(std::string_view service, std::string_view line) {
   if (!db) {
     return;
   }
-  db->Prepare("INSERT INTO journal(time, pid, process, service, line) VALUES (?, ?, ?, ?, ?)")
-      .Bind(1, static_cast<int64_t>(emulated::DeviceNow()))
+  // Never destroyed: threads may still journal while the process exits.
+  static const std::string& insert =
+      *new std::string("INSERT INTO journal(time, pid, process, service, line) SELECT " +
+                       std::string(emulated::kDeviceNowSql) + ", ?2, ?3, ?4, ?5");
+  db->Prepare(insert)
+      .Bind(1, static_cast<int64_t>(emulated::HostLocalNow()))
       .Bind(2, static_cast<int64_t>(::getpid()))
       .Bind(3, ProcessName())
       .Bind(4, service)

@@ -104,6 +104,9 @@ std::optional<RegKey> RegKey::Create(Hive hive, std::u16string_view path) {
     return std::nullopt;
   }
   emulated::Transaction transaction(*db);
+  if (!transaction.Active()) {
+    return std::nullopt;
+  }
   int64_t id = RootId(hive);
   bool created = false;
   for (const std::u16string& part : SplitKeyPath(path)) {
@@ -179,7 +182,10 @@ bool RegKey::Set(std::u16string_view name, RegType type, std::span<const uint8_t
   if (!db) {
     return false;
   }
+  // The value and its journal row land together or not at all.
+  emulated::Transaction transaction(*db);
   bool stored =
+      transaction.Active() &&
       db->Prepare(
             "INSERT INTO reg_value(key, name, lname, type, data) VALUES (?, ?, ?, ?, ?) "
             "ON CONFLICT(key, lname) DO UPDATE SET type = excluded.type, data = excluded.data")
@@ -196,7 +202,7 @@ bool RegKey::Set(std::u16string_view name, RegType type, std::span<const uint8_t
                     platform::Ascii(emulated::TypeName(type)) + u' ' +
                     std::u16string(JournalValue(data16, secret)));
   }
-  return stored;
+  return stored && transaction.Commit();
 }
 
 bool RegKey::DeleteValue(std::u16string_view name) const {
@@ -204,13 +210,14 @@ bool RegKey::DeleteValue(std::u16string_view name) const {
   if (!db) {
     return false;
   }
+  emulated::Transaction transaction(*db);
   Statement erase = db->Prepare("DELETE FROM reg_value WHERE key = ? AND lname = ?");
   erase.Bind(1, m_id).Bind(2, FoldedName(name));
-  if (!erase.Run() || db->Changes() == 0) {
+  if (!transaction.Active() || !erase.Run() || db->Changes() == 0) {
     return false;
   }
   JournalCall("RegDeleteValue", m_hive, m_path + u' ' + JournalName(name));
-  return true;
+  return transaction.Commit();
 }
 
 uint32_t RegKey::SubKeyCount() const {

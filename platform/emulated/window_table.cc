@@ -45,6 +45,16 @@ int ScreenSize(std::string_view name) {
   return value ? std::atoi(value->c_str()) : 0;
 }
 
+// Whether the window table and the desktop's size are already there: a
+// read spares each process start a write.
+bool DesktopInPlace(const DbSession& db) {
+  Statement query = db.Prepare(
+      "SELECT 1 FROM window WHERE hwnd = 1 AND rect_right = ? AND rect_bottom = ? "
+      "AND EXISTS (SELECT 1 FROM sqlite_master WHERE name = 'window_parent')");
+  query.Bind(1, ScreenSize("screen_width")).Bind(2, ScreenSize("screen_height"));
+  return query.Next();
+}
+
 // The device's database with the window table in place; the table is made
 // once per device this process uses.
 std::optional<DbSession> OpenWindowDb() {
@@ -56,6 +66,9 @@ std::optional<DbSession> OpenWindowDb() {
   // look at windows while the process exits.
   static std::filesystem::path& prepared = *new std::filesystem::path;
   std::optional<std::filesystem::path> root = DeviceRoot();
+  if (root && *root != prepared && DesktopInPlace(*db)) {
+    prepared = *root;
+  }
   if (root && *root != prepared) {
     Transaction transaction(*db);
     db->Exec(kSchema);

@@ -150,7 +150,7 @@ void DeviceDaemon::Run(std::ostream& log) {
       << "); Ctrl-C stops it" << std::endl;
   while (g_stop == 0) {
     Drain();
-    ReapChildren();
+    m_scheduler.ReapStarted();
     FireDue(log);
     int wait = RingOn();
     if (m_retry) {
@@ -163,7 +163,7 @@ void DeviceDaemon::Run(std::ostream& log) {
       ::poll(fds, 3, wait);
     }
   }
-  ReapChildren();
+  m_scheduler.ReapStarted();
   log << "kivdevice: device " << m_root.string() << " stopped" << std::endl;
 }
 

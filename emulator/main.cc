@@ -1,33 +1,14 @@
 // kivdevice: the operator's command line for emulated devices.
 #include <cstdlib>
 #include <iostream>
-#include <map>
 
 #include "emulator/cli/command.h"
-#include "emulator/cli/process_commands.h"
-#include "emulator/cli/screen_commands.h"
+#include "emulator/cli/command_table.h"
 
 namespace {
 
 using emulator::cli::CommandError;
 using emulator::cli::Invocation;
-
-using Command = int (*)(const Invocation&, std::ostream&);
-
-const std::map<std::string, Command>& Commands() {
-  static const std::map<std::string, Command> commands = {
-      {"init", emulator::cli::InitCommand},         {"exec", emulator::cli::ExecCommand},
-      {"reg", emulator::cli::RegCommand},           {"path", emulator::cli::PathCommand},
-      {"journal", emulator::cli::JournalCommand},   {"clock", emulator::cli::ClockCommand},
-      {"radio", emulator::cli::RadioCommand},       {"calendar", emulator::cli::CalendarCommand},
-      {"contacts", emulator::cli::ContactsCommand}, {"wait-idle", emulator::cli::WaitIdleCommand},
-      {"windows", emulator::cli::WindowsCommand},   {"screen", emulator::cli::ScreenCommand},
-      {"tap", emulator::cli::TapCommand},           {"type", emulator::cli::TypeCommand},
-      {"key", emulator::cli::KeyCommand},           {"poweroff", emulator::cli::PoweroffCommand},
-      {"wakeups", emulator::cli::WakeupsCommand},   {"start", emulator::cli::StartCommand},
-      {"preview", emulator::cli::PreviewCommand},   {"states", emulator::cli::StatesCommand}};
-  return commands;
-}
 
 std::filesystem::path ProgramDir() {
   std::error_code error;
@@ -57,13 +38,13 @@ int Run(int argc, char** argv) {
   if (i == argc) {
     throw CommandError("no command (see kivdevice --help)");
   }
-  auto command = Commands().find(argv[i]);
-  if (command == Commands().end()) {
+  emulator::cli::Command command = emulator::cli::FindCommand(argv[i]);
+  if (command == nullptr) {
     throw CommandError("unknown command '" + std::string(argv[i]) + "' (see kivdevice --help)");
   }
   invocation.args.assign(argv + i + 1, argv + argc);
   invocation.programDir = ProgramDir();
-  return command->second(invocation, std::cout);
+  return command(invocation, std::cout);
 }
 
 }  // namespace

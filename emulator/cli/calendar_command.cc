@@ -3,6 +3,7 @@
 
 #include "emulator/cli/command.h"
 #include "emulator/cli/option_words.h"
+#include "emulator/device_view.h"
 #include "platform/codepage.h"
 #include "platform/emulated/calendar_store.h"
 #include "platform/emulated/device_clock.h"
@@ -17,7 +18,7 @@ using platform::emulated::Repeat;
 constexpr const char* kUsage =
     "calendar add --start \"YYYY-MM-DD HH:MM\" --end \"YYYY-MM-DD HH:MM\" [--busy 0-3] "
     "[--categories TEXT] [--allday] [--repeat daily|weekly --until YYYY-MM-DD] "
-    "[--subject TEXT] | list | rm ID";
+    "[--subject TEXT] | list [--json] | rm ID";
 
 platform::FileTime ParseTime(const std::string& option, const std::string& text) {
   std::optional<platform::SystemTime> time = platform::emulated::ParseDeviceTime(text);
@@ -152,6 +153,11 @@ int CalendarCommand(const Invocation& invocation, std::ostream& out) {
       throw CommandError("cannot add the appointment", 1);
     }
     out << *id << "\n";
+    return 0;
+  }
+  if (args[0] == "list" && args.size() == 2 && args[1] == "--json") {
+    OpenDevice(invocation);
+    out << JsonText(CalendarJson()) << "\n";
     return 0;
   }
   if (verb == "list" && args.size() == 1) {

@@ -2,6 +2,7 @@
 
 #include "emulator/cli/command.h"
 #include "emulator/cli/option_words.h"
+#include "emulator/device_view.h"
 #include "platform/codepage.h"
 #include "platform/emulated/calendar_store.h"
 
@@ -13,7 +14,7 @@ using platform::emulated::Contact;
 
 constexpr const char* kUsage =
     "contacts add --first F --last L [--home N] [--mobile N] [--business N] [--home2 N] "
-    "[--car N] | list";
+    "[--car N] | list [--json]";
 
 struct NumberField {
   const char* option;
@@ -78,6 +79,11 @@ int ContactsCommand(const Invocation& invocation, std::ostream& out) {
       throw CommandError("cannot add the contact", 1);
     }
     out << *id << "\n";
+    return 0;
+  }
+  if (args[0] == "list" && args.size() == 2 && args[1] == "--json") {
+    OpenDevice(invocation);
+    out << JsonText(ContactsJson()) << "\n";
     return 0;
   }
   if (args[0] == "list" && args.size() == 1) {

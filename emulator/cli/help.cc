@@ -23,7 +23,7 @@ Commands:
       still busy).
   windows
       One top-level window a line: handle, process, title.
-  screen
+  screen [--json]
       The visible windows, topmost first, with their controls: text, style,
       place on the screen, state and items.
   tap X Y [--control] [--double]
@@ -31,16 +31,16 @@ Commands:
       waits for the device to settle. Exit 1 when no window is there.
   type TEXT
       Types the text into the control that has the focus, then settles.
-  key return|escape|back|up|down|left|right
+  key return|escape|back|up|down|left|right|home|end|delete [--shift]
       Presses a key for the control that has the focus, then settles.
-  wakeups
+  wakeups [--json]
       The pending run-at-time requests: device path and time, a line each.
   poweroff
       Ends every process of the device, as switching the phone off would.
-  states
+  states [--json]
       The device states (volumes, radios, display, password, ...) as the
       emulated services keep them: name and value, a line each.
-  radio incoming NUMBER | ring | answer | hangup | dial NUMBER | cell LAC CID | state
+  radio incoming NUMBER | ring | answer | hangup | dial NUMBER | cell LAC CID | state [--json]
       Drives the emulated radio: an incoming call (a ring and the caller's
       number; "" for a withheld number), one more ring, answer, hang up, an
       outgoing call, the serving cell, or prints the radio's state. Exit 1
@@ -50,7 +50,7 @@ Commands:
                [--repeat daily|weekly --until YYYY-MM-DD] [--subject TEXT]
       Adds an appointment (busy 2 unless given) and prints its id. A daily
       or weekly series has an occurrence on every day or week up to --until.
-  calendar list
+  calendar list [--json]
       One appointment a line: id, start, end, busy status, all-day,
       categories, repeat, subject.
   calendar rm ID
@@ -58,7 +58,7 @@ Commands:
   contacts add --first F --last L [--home N] [--mobile N] [--business N]
                [--home2 N] [--car N]
       Adds a contact with its telephone numbers and prints its id.
-  contacts list
+  contacts list [--json]
       One contact a line: id, first and last name, the numbers it has.
   reg get HIVE KEY [VALUE]
       Prints "TYPE DATA" of a value (the default value when VALUE is
@@ -70,7 +70,7 @@ Commands:
       One line per value: hive, key, name, type, data.
   path DEVICEPATH
       Prints the host path of a device path.
-  journal [--since SEQ]
+  journal [--since SEQ] [--json]
       One entry a line: SEQ TIME PID CALL ARGS...
   clock show | set "YYYY-MM-DD HH:MM:SS" | offset MILLISECONDS | real
       Shows the device clock, freezes it at a time, runs it at host time
@@ -88,11 +88,12 @@ Commands:
       answered or hung up. One per device. --http serves the web screen on
       a loopback address (port 0: any free one) and prints its address,
       which holds the access token every request must carry.
-  preview [--days N]
+  preview [--days N] [--json]
       Runs a copy of the device N days ahead (default 7) under a frozen
       clock and prints every mode change: time, old and new mode, and its
       cause. The device itself is not touched.
 
+--json prints the same data as one JSON value, as the web screen gets it.
 HIVE is HKCU or HKLM. Device paths use backslashes, e.g. "\Windows\Rings".
 )";
 }

@@ -178,7 +178,7 @@ void BeforeIdle() {
       state.dirty.erase(hwnd);
     }
     if (std::optional<ControlSnapshot> snapshot = SnapshotWindow(hwnd)) {
-      WriteStoredControl(hwnd, DescribeSnapshot(*snapshot));
+      WriteStoredControl(hwnd, *snapshot);
     }
   }
 }

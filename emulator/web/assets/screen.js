@@ -37,7 +37,9 @@ function picture(id, transparent) {
         }
         resolve(canvas);
       };
-      img.onerror = () => resolve(null);
+      // Not there yet (a program stores its pictures as it paints them): ask
+      // again at the next drawing.
+      img.onerror = () => { pictures.delete(key); resolve(null); };
       img.src = "/api/image?token=" + TOKEN + "&id=" + encodeURIComponent(id);
     }));
   }
@@ -288,10 +290,10 @@ function drawKeyboard() {
     const key = event.target.closest(".key");
     if (!key) return;
     const label = key.textContent;
-    if (label === "space") post("/api/input", { kind: "text", text: " " });
-    else if (label === "\u232B") post("/api/input", { kind: "key", key: "back" });
-    else if (label === "\u21B5") post("/api/input", { kind: "key", key: "return" });
-    else post("/api/input", { kind: "text", text: label });
+    if (label === "space") input({ kind: "text", text: " " });
+    else if (label === "\u232B") input({ kind: "key", key: "back" });
+    else if (label === "\u21B5") input({ kind: "key", key: "return" });
+    else input({ kind: "text", text: label });
   });
   return pad;
 }
@@ -339,6 +341,13 @@ onDevice("files", () => { if (screenState.windows.length === 0) drawScreen(scree
 
 // ---- input ----------------------------------------------------------------------
 
+// In order: a key typed after a tap reaches the field the tap chose.
+let inputChain = Promise.resolve();
+function input(body) {
+  inputChain = inputChain.then(() => post("/api/input", body)).catch(() => {});
+  return inputChain;
+}
+
 function screenPoint(event) {
   const rect = $("screen").getBoundingClientRect();
   return { x: Math.round(event.clientX - rect.left), y: Math.round(event.clientY - rect.top) };
@@ -381,7 +390,7 @@ $("screen").addEventListener("pointermove", (event) => {
   // A finger that moves up shows the rows below.
   const rows = Math.trunc(-dy / drag.control.rowHeight);
   if (rows !== drag.sent) {
-    post("/api/input", { kind: "scroll", x: drag.start.x, y: drag.start.y, rows: rows - drag.sent });
+    input({ kind: "scroll", x: drag.start.x, y: drag.start.y, rows: rows - drag.sent });
     drag.sent = rows;
   }
 });
@@ -391,7 +400,7 @@ $("screen").addEventListener("pointerup", (event) => {
   drag = null;
   if (done.moved || event.target.closest(".link, .keyboard")) return;
   window.kivTapAt = performance.now();
-  post("/api/input", { kind: "tap", ...done.start, control: done.ctrl });
+  input({ kind: "tap", ...done.start, control: done.ctrl });
 });
 $("screen").addEventListener("pointercancel", () => { drag = null; });
 $("screen").addEventListener("wheel", (event) => {
@@ -400,7 +409,7 @@ $("screen").addEventListener("wheel", (event) => {
   if (!control) return;
   event.preventDefault();
   const rows = Math.sign(event.deltaY) * Math.max(1, Math.round(Math.abs(event.deltaY) / 40));
-  post("/api/input", { kind: "scroll", ...point, rows });
+  input({ kind: "scroll", ...point, rows });
 }, { passive: false });
 
 const keyNames = { Enter: "return", Escape: "escape", Backspace: "back", ArrowUp: "up",
@@ -408,9 +417,9 @@ const keyNames = { Enter: "return", Escape: "escape", Backspace: "back", ArrowUp
                    End: "end", Delete: "delete" };
 $("screen").addEventListener("keydown", (event) => {
   if (event.ctrlKey || event.altKey || event.metaKey) return;
-  if (event.key.length === 1) post("/api/input", { kind: "text", text: event.key });
+  if (event.key.length === 1) input({ kind: "text", text: event.key });
   else if (keyNames[event.key]) {
-    post("/api/input", { kind: "key", key: keyNames[event.key], shift: event.shiftKey });
+    input({ kind: "key", key: keyNames[event.key], shift: event.shiftKey });
   } else return;
   event.preventDefault();
 });

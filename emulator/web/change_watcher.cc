@@ -17,8 +17,8 @@ constexpr uint32_t kMask =
     IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_CLOSE_WRITE;
 // A burst of writes (a program writing its controls one by one) settles
 // within this time; the call comes once it has.
-constexpr int kSettleMs = 2;
-constexpr int kLongestBurstMs = 25;
+constexpr int kSettleMs = 1;
+constexpr int kLongestBurstMs = 10;
 
 }  // namespace
 

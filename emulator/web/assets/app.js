@@ -115,12 +115,17 @@ async function refreshPanel() {
 const listeners = { screen: [], journal: [], files: [], device: [] };
 function onDevice(event, handler) { listeners[event].push(handler); }
 
+// The first hello comes with the page, which reads its panel itself; a
+// later one follows a lost connection, when anything may have changed.
+let connected = false;
 function connect() {
   const events = new EventSource("/api/events?token=" + TOKEN);
   events.addEventListener("hello", () => {
     $("live").textContent = "live";
+    // What changed before the stream was open is read once more.
     for (const handler of listeners.screen) handler(null);
-    refreshPanel();
+    if (connected) refreshPanel();
+    connected = true;
   });
   for (const name of Object.keys(listeners)) {
     events.addEventListener(name, (event) => {

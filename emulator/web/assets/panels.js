@@ -298,5 +298,6 @@ $("cal-add").onclick = () => {
   run(...args).then(refreshPanel);
 };
 
-showPanel("dashboard");
+// The phone first, then the panel beside it.
 connect();
+api("/api/screen").then(drawScreen).finally(() => showPanel(activePanel));

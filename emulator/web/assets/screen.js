@@ -7,7 +7,7 @@
 
 let screenState = { width: 240, height: 320, dpi: 96, sip: false, windows: [] };
 const drawnWindows = new Map();  // hwnd -> { json, node }
-window.kivScreenDraws = 0;       // for timing taps against redraws
+window.kivScreenDraws = 0;       // for timing taps against redraws (kivLastDrawAt)
 
 // ---- pictures -----------------------------------------------------------
 
@@ -334,6 +334,7 @@ function drawScreen(state) {
   });
   while (screen.children.length > wanted.length) screen.lastChild.remove();
   window.kivScreenDraws++;
+  window.kivLastDrawAt = performance.now();
 }
 
 onDevice("screen", async (state) => drawScreen(state || await api("/api/screen")));

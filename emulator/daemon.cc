@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "emulator/child_reaper.h"
 #include "platform/codepage.h"
 #include "platform/emulated/daemon_poke.h"
 #include "platform/emulated/device_clock.h"
@@ -151,6 +152,7 @@ void DeviceDaemon::Run(std::ostream& log) {
   while (g_stop == 0) {
     Drain();
     m_scheduler.ReapStarted();
+    ReapEndedChildren();
     FireDue(log);
     int wait = RingOn();
     if (m_retry) {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "emulator/child_reaper.h"
 #include "emulator/cli/command_table.h"
 #include "emulator/cli/screen_commands.h"
 #include "emulator/device_view.h"
@@ -131,9 +132,16 @@ class Api {
     if (!kPageCommands.contains(words->front())) {
       return ErrorReply(403, "command not offered: " + words->front());
     }
-    // One at a time: they share this process's device state.
+    // One at a time: they share this process's device state. The programs a
+    // command starts are its own to wait for; what ended meanwhile is
+    // collected after it.
     std::lock_guard lock(m_commandMutex);
-    cli::CommandOutput output = cli::RunCommand(*words, m_options.root, m_options.programDir);
+    cli::CommandOutput output;
+    {
+      auto children = HoldChildren();
+      output = cli::RunCommand(*words, m_options.root, m_options.programDir);
+    }
+    ReapEndedChildren();
     return Reply(Json{{"exitCode", output.exitCode}, {"out", output.out}, {"err", output.err}});
   }
 
@@ -142,7 +150,11 @@ class Api {
     if (!days) {
       return ErrorReply(400, "days: 1 to 366");
     }
-    web::CommandOutput output = m_preview({"preview", "--days", std::to_string(*days), "--json"});
+    web::CommandOutput output;
+    {
+      auto children = HoldChildren();
+      output = m_preview({"preview", "--days", std::to_string(*days), "--json"});
+    }
     if (output.exitCode != 0) {
       return web::JsonReply(
           500, JsonText(Json{{"error", output.err.empty() ? "preview failed" : output.err}}));

@@ -1,5 +1,6 @@
 #include "emulator/device_view.h"
 
+#include <cctype>
 #include <map>
 
 #include "common/text.h"

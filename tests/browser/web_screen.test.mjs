@@ -167,7 +167,7 @@ test("the timeline shows a time rule's switch and warns of rules in the same min
   await page.locator("#why dd", { hasText: "(time entry)" }).waitFor();
 });
 
-test("a wake-up fires after advancing the clock", async () => {
+test("a wake-up fires after advancing the clock, and the page says why the mode changed", async () => {
   device("exec", "KivTools", "ReSchedule");
   await page.click("#tab-clock");
   await page.locator("#wakeups").getByText("2026-12-14 09:30:05").waitFor();
@@ -176,6 +176,8 @@ test("a wake-up fires after advancing the clock", async () => {
   await page.click("[data-advance='1h']");
   await page.locator("#clock").getByText("2026-12-14 10:00:00").waitFor();
   assert.match(device("journal"), /RunAppAtTime "\\Program Files\\Kivanta\\KivTools\.exe" 2026-12-14 09:30:05/);
+  await page.click("#tab-why");
+  await page.locator("#why dd", { hasText: "the time rule of Quiet at 09:30" }).waitFor();
 });
 
 test("a message box is drawn in the system's look and a tap on OK gives 1", async () => {

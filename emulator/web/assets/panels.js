@@ -124,14 +124,20 @@ function conflicts(rules) {
   });
 }
 
-// The last start of a program that can switch, from the journal.
-function lastSwitchCause(entries, mode) {
+// The last start of a program that can switch, from the journal: a wake-up
+// at a time rule's minute is that rule, any other wake-up a calendar
+// appointment's start or end.
+function lastSwitchCause(entries, mode, rules) {
   const hold = mode.global["SwitchOption"];
   if (hold === "10") return "held by the lock screen";
   if (hold === "8") return "a calendar appointment";
   for (const entry of [...entries].reverse()) {
-    if (entry.line.startsWith("RunAppAtTime")) {
-      return `a scheduled wake-up at ${entry.time} (time rule or calendar)`;
+    const due = entry.line.match(/^RunAppAtTime .* (\d{4}-\d\d-\d\d) (\d\d:\d\d):\d\d$/);
+    if (due) {
+      const day = new Date(due[1] + "T00:00:00Z").getUTCDay();
+      const rule = rules.find((r) => r.day === day && r.at === due[2]);
+      return rule ? `the time rule of ${rule.name} at ${due[2]} (${entry.time})`
+                  : `a calendar appointment (wake-up at ${entry.time})`;
     }
     if (/^RIL_NOTIFY_.*CELL|CellTower/i.test(entry.line) && /kivwakeup/i.test(entry.process)) {
       return `a cell change at ${entry.time}`;
@@ -175,20 +181,28 @@ async function runPreview() {
     return;
   }
   lastPreview = result.changes;
+  nextPreview = Promise.resolve(result.changes);
   drawTimeline(result.changes, days, clock.now);
   refreshWhy();
 }
 $("preview-run").onclick = runPreview;
 
+// The next switch comes from a one-day preview, run when the panel is first
+// shown (a preview runs the programs on a copy of the device: not on every
+// change).
+let nextPreview = null;
 async function refreshWhy() {
-  const [mode, journal, rules] = await Promise.all(
-      [currentMode(), api("/api/journal?limit=500"), timeRules()]);
-  const next = lastPreview && lastPreview[0];
+  if (!nextPreview) {
+    nextPreview = api("/api/preview?days=1").then((r) => r.changes || []);
+  }
+  const [mode, journal, rules, coming] = await Promise.all(
+      [currentMode(), api("/api/journal?limit=2000"), timeRules(), nextPreview]);
+  const next = (lastPreview || coming)[0];
   const lines = [
     ["Current mode", `${mode.number} ${mode.name}`],
-    ["Why", lastSwitchCause(journal.entries, mode)],
+    ["Why", lastSwitchCause(journal.entries, mode, rules)],
     ["Next switch", next ? `${next.time}: ${next.from} \u2192 ${next.to} (${next.cause})`
-                         : lastPreview ? "none in the previewed days" : "run a preview"],
+                         : "none within a day"],
   ];
   const list = el("dl");
   for (const [k, v] of lines) list.append(el("dt", "", k), el("dd", "", v));

@@ -69,6 +69,24 @@ void WriteStoredControl(Hwnd hwnd, const ControlSnapshot& snapshot) {
         SnapshotToJson(snapshot));
 }
 
+void WriteStoredControls(const std::vector<ControlSnapshot>& snapshots) {
+  if (snapshots.empty()) {
+    return;
+  }
+  std::optional<DbSession> db = OpenUiDb();
+  if (!db) {
+    return;
+  }
+  Transaction transaction(*db);
+  for (const ControlSnapshot& snapshot : snapshots) {
+    db->Prepare("INSERT OR REPLACE INTO control_state(hwnd, state) VALUES (?, ?)")
+        .Bind(1, static_cast<int64_t>(snapshot.hwnd))
+        .Bind(2, SnapshotToJson(snapshot))
+        .Run();
+  }
+  transaction.Commit();
+}
+
 void WriteStoredDisplayList(Hwnd hwnd, const std::vector<DisplayItem>& items) {
   Write("INSERT OR REPLACE INTO display_list(hwnd, list) VALUES (?, ?)", hwnd,
         DisplayListToJson(items));

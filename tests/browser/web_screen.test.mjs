@@ -108,7 +108,7 @@ test("an incoming call shows in the journal, and the filter keeps to one call", 
   await page.click("[data-radio=hangup]");
 });
 
-test("a window is drawn from its state: quoted accented title, icon pixels, list, edit", async () => {
+test("a window is drawn from its state: quoted accented title, icon pixels, list, edit, keyboard", async () => {
   const ended = runDeviceProgram("kivscreendemo");
   const win = page.locator(`#screen .window[data-title='Demo "quoted" été']`);
   await win.waitFor();
@@ -144,6 +144,11 @@ test("a window is drawn from its state: quoted accented title, icon pixels, list
   await page.keyboard.type("b");
   await edit.getByText("abcd").waitFor();
   assert.equal(await edit.locator(".caret").count(), 1);
+  // The field raised the soft input panel: its keys type at the caret too.
+  await page.locator("#screen .keyboard .key", { hasText: /^e$/ }).click();
+  await edit.getByText("abecd").waitFor();
+  await rows.getByText("Row 10", { exact: true }).click();
+  await page.locator("#screen .keyboard").waitFor({ state: "detached" });
 
   await win.locator(".control.push", { hasText: "Done" }).click();
   assert.equal(await ended, 1);

@@ -1,12 +1,14 @@
 // A device program for trying the web screen with what windows show: a
 // title with quotes and accented letters, a mode icon painted with its
-// magenta left out, a long list and an edit field. A tapped row's text goes
-// to the line at the top; "Done" ends the program.
+// magenta left out, a long list, and an edit field that raises the soft
+// input panel while it has the focus. A tapped row's text goes to the line
+// at the top; "Done" ends the program.
 #include <string>
 
 #include "KivTools/resources/images.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
+#include "platform/shell_ui.h"
 
 namespace {
 
@@ -73,7 +75,7 @@ void Notified(const platform::NmHdr& header) {
   }
 }
 
-LResult Proc(Hwnd hwnd, uint32_t message, WParam, LParam lParam) {
+LResult Proc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
     case platform::WM_INITDIALOG:
       Init(hwnd);
@@ -87,6 +89,10 @@ LResult Proc(Hwnd hwnd, uint32_t message, WParam, LParam lParam) {
     case platform::WM_COMMAND:
       if (static_cast<Hwnd>(lParam) == g_demo.done) {
         platform::EndDialog(hwnd, 1);
+      } else if (platform::HiWord(wParam) == platform::EN_SETFOCUS) {
+        platform::SipShowIM(platform::SIPF_ON);
+      } else if (platform::HiWord(wParam) == platform::EN_KILLFOCUS) {
+        platform::SipShowIM(platform::SIPF_OFF);
       }
       return 0;
     default:

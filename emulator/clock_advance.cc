@@ -42,7 +42,7 @@ AdvanceOutcome AdvanceFrozenClock(FileTime span, std::chrono::milliseconds idleT
     }
     outcome.fired.push_back(scheduler.Start(due->request));
     outcome.busy = WaitDeviceIdle(idleTimeout);
-    ReapChildren();
+    scheduler.ReapStarted();
     if (outcome.busy) {
       return outcome;
     }

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "emulator/child_reaper.h"
 #include "platform/codepage.h"
 #include "platform/emulated/daemon_poke.h"
 #include "platform/emulated/device_clock.h"
@@ -150,7 +151,8 @@ void DeviceDaemon::Run(std::ostream& log) {
       << "); Ctrl-C stops it" << std::endl;
   while (g_stop == 0) {
     Drain();
-    ReapChildren();
+    m_scheduler.ReapStarted();
+    ReapEndedChildren();
     FireDue(log);
     int wait = RingOn();
     if (m_retry) {
@@ -163,7 +165,7 @@ void DeviceDaemon::Run(std::ostream& log) {
       ::poll(fds, 3, wait);
     }
   }
-  ReapChildren();
+  m_scheduler.ReapStarted();
   log << "kivdevice: device " << m_root.string() << " stopped" << std::endl;
 }
 

@@ -69,12 +69,15 @@ FiredRequest Scheduler::Start(const RunAtTimeRequest& asked) {
   }
   platform::emulated::RecordLaunchedProcess(launch.pid, asked.path, kWord);
   fired.hostPid = launch.pid;
+  m_started.insert(launch.pid);
   return fired;
 }
 
-void ReapChildren() {
-  int status = 0;
-  while (::waitpid(-1, &status, WNOHANG) > 0) {
+void Scheduler::ReapStarted() {
+  for (auto it = m_started.begin(); it != m_started.end();) {
+    int status = 0;
+    pid_t done = ::waitpid(*it, &status, WNOHANG);
+    it = done == 0 || (done < 0 && errno == EINTR) ? std::next(it) : m_started.erase(it);
   }
 }
 

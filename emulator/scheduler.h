@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,14 +43,16 @@ class Scheduler {
   // Starts a taken request's program with the word "AppRunAtTime" as a
   // device process, now.
   FiredRequest Start(const platform::emulated::RunAtTimeRequest& request);
+  // Collects the programs this scheduler started that have ended since;
+  // other children of the process (a command's program) are left to
+  // whoever started them.
+  void ReapStarted();
 
  private:
   platform::FileTime EffectiveTime(const platform::emulated::RunAtTimeRequest& request) const;
 
   std::map<std::u16string, platform::FileTime> m_lastFired;  // by lower-case path
+  std::set<int> m_started;                                   // host pids not yet reaped
 };
-
-// Collects the programs this process started that have ended since.
-void ReapChildren();
 
 }  // namespace emulator

@@ -1,6 +1,8 @@
 #include "emulator/scheduler.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -78,6 +80,25 @@ TEST_F(SchedulerTest, HoldsBackARequestForTheTimeJustFired) {
   std::optional<Scheduler::Due> later = m_scheduler.NextDue(Ticks(9, 10, 6));
   ASSERT_TRUE(later);
   EXPECT_EQ(later->at, Ticks(9, 10, 5) + kSecond);
+}
+
+// Given a child of the process that the scheduler did not start (a program
+// run by a command of the web screen), we should leave it to its starter, so
+// that its exit code is seen there and not lost.
+TEST_F(SchedulerTest, ReapsOnlyWhatItStarted) {
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::_exit(7);
+  }
+  // The child has ended once it can be waited for without reaping it.
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+  m_scheduler.ReapStarted();
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
 }  // namespace

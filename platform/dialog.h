@@ -51,10 +51,13 @@ constexpr uint32_t WS_TABSTOP = 0x00010000;
 constexpr uint32_t VK_BACK = 0x08;
 constexpr uint32_t VK_RETURN = 0x0D;
 constexpr uint32_t VK_ESCAPE = 0x1B;
+constexpr uint32_t VK_END = 0x23;
+constexpr uint32_t VK_HOME = 0x24;
 constexpr uint32_t VK_LEFT = 0x25;
 constexpr uint32_t VK_UP = 0x26;
 constexpr uint32_t VK_RIGHT = 0x27;
 constexpr uint32_t VK_DOWN = 0x28;
+constexpr uint32_t VK_DELETE = 0x2E;
 
 constexpr uint16_t LoWord(uint64_t value) {
   return static_cast<uint16_t>(value & 0xFFFF);

@@ -6,6 +6,7 @@
 #include "emulator/cli/command.h"
 #include "emulator/cli/import_file.h"
 #include "emulator/cli/option_words.h"
+#include "emulator/device_view.h"
 #include "platform/codepage.h"
 #include "platform/emulated/calendar_store.h"
 #include "platform/emulated/device_clock.h"
@@ -20,7 +21,7 @@ using platform::emulated::Repeat;
 constexpr const char* kUsage =
     "calendar add --start \"YYYY-MM-DD HH:MM\" --end \"YYYY-MM-DD HH:MM\" [--busy 0-3] "
     "[--categories TEXT] [--allday] [--repeat daily|weekly --until YYYY-MM-DD] "
-    "[--subject TEXT] | list | rm ID | import FILE.ics | occurrences --from YYYY-MM-DD "
+    "[--subject TEXT] | list [--json] | rm ID | import FILE.ics | occurrences --from YYYY-MM-DD "
     "--to YYYY-MM-DD [--json]";
 
 platform::FileTime ParseTime(const std::string& option, const std::string& text) {
@@ -194,6 +195,11 @@ int CalendarCommand(const Invocation& invocation, std::ostream& out) {
       throw CommandError("cannot add the appointment", 1);
     }
     out << *id << "\n";
+    return 0;
+  }
+  if (args[0] == "list" && args.size() == 2 && args[1] == "--json") {
+    OpenDevice(invocation);
+    out << JsonText(CalendarJson()) << "\n";
     return 0;
   }
   if (verb == "list" && args.size() == 1) {

@@ -82,7 +82,8 @@ AdvanceArgs ParseAdvance(const std::vector<std::string>& args) {
 // The frozen clock is moved from start to start; a running clock is left
 // alone (it would move on during the starts, and an offset jump would skip
 // the order of the starts).
-int Advance(const std::vector<std::string>& args, std::ostream& out) {
+int Advance(const Invocation& invocation, std::ostream& out) {
+  const std::vector<std::string>& args = invocation.args;
   using namespace platform::emulated;
   AdvanceArgs parsed = ParseAdvance(args);
   if (!GetClockState().frozen) {
@@ -97,8 +98,8 @@ int Advance(const std::vector<std::string>& args, std::ostream& out) {
     std::string path = platform::WideToMultiByte(fired.request.path);
     if (fired.hostPid < 0) {
       ++failed;
-      std::cerr << "kivdevice: " << FormatDeviceTime(fired.firedAt) << " cannot start " << path
-                << ": " << fired.error << "\n";
+      ErrorStream(invocation) << "kivdevice: " << FormatDeviceTime(fired.firedAt)
+                              << " cannot start " << path << ": " << fired.error << "\n";
     } else {
       out << FormatDeviceTime(fired.firedAt) << " started " << path << " AppRunAtTime\n";
     }
@@ -125,7 +126,7 @@ int ClockCommand(const Invocation& invocation, std::ostream& out) {
   if (verb == "advance") {
     ParseAdvance(invocation.args);  // bad words fail before the device is opened
     OpenDevice(invocation);
-    return Advance(invocation.args, out);
+    return Advance(invocation, out);
   }
   OpenDevice(invocation);
   if (!show && !Change(invocation.args)) {

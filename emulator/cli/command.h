@@ -15,7 +15,11 @@ struct Invocation {
   std::optional<std::filesystem::path> root;  // --root, else KIV_DEVICE
   std::vector<std::string> args;              // the words after the command name
   std::filesystem::path programDir;           // the folder of the built programs
+  std::ostream* err = nullptr;                // lines besides a failure; null: stderr
 };
+
+// Where a command writes lines about things that went wrong on the way.
+std::ostream& ErrorStream(const Invocation& invocation);
 
 // A failed command: its message goes to stderr, one line.
 class CommandError : public std::runtime_error {
@@ -31,6 +35,9 @@ class CommandError : public std::runtime_error {
 // Checks that the invocation names a usable device and makes it this
 // process's device; throws CommandError otherwise.
 std::filesystem::path OpenDevice(const Invocation& invocation);
+
+// Takes "--json" out of the words; true when it was there.
+bool TakeJsonOption(Invocation& invocation);
 
 // Throws a usage error unless count lies in [low, high].
 void ExpectArgs(const Invocation& invocation, size_t low, size_t high, const char* usage);

@@ -2,6 +2,8 @@
 // command line dispatches through it, so the two cannot drift apart.
 #include "emulator/cli/commands.h"
 
+#include <sstream>
+
 #include <algorithm>
 
 #include "emulator/cli/process_commands.h"
@@ -35,7 +37,7 @@ constexpr CommandEntry kCommands[] = {
       One top-level window a line: handle, process, title.
 )"},
     {"screen", ScreenCommand,
-     R"(  screen
+     R"(  screen [--json]
       The visible windows, topmost first, with their controls: text, style,
       place on the screen, state and items.
 )"},
@@ -49,11 +51,11 @@ constexpr CommandEntry kCommands[] = {
       Types the text into the control that has the focus, then settles.
 )"},
     {"key", KeyCommand,
-     R"(  key return|escape|back|up|down|left|right
+     R"(  key return|escape|back|up|down|left|right|home|end|delete [--shift]
       Presses a key for the control that has the focus, then settles.
 )"},
     {"wakeups", WakeupsCommand,
-     R"(  wakeups
+     R"(  wakeups [--json]
       The pending run-at-time requests: device path and time, a line each.
 )"},
     {"poweroff", PoweroffCommand,
@@ -61,12 +63,12 @@ constexpr CommandEntry kCommands[] = {
       Ends every process of the device, as switching the phone off would.
 )"},
     {"states", StatesCommand,
-     R"(  states
+     R"(  states [--json]
       The device states (volumes, radios, display, password, ...) as the
       emulated services keep them: name and value, a line each.
 )"},
     {"radio", RadioCommand,
-     R"(  radio incoming NUMBER | ring | answer | hangup | dial NUMBER | cell LAC CID | state
+     R"(  radio incoming NUMBER | ring | answer | hangup | dial NUMBER | cell LAC CID | state [--json]
       Drives the emulated radio: an incoming call (a ring and the caller's
       number; "" for a withheld number), one more ring, answer, hang up, an
       outgoing call, the serving cell, or prints the radio's state. Exit 1
@@ -78,7 +80,7 @@ constexpr CommandEntry kCommands[] = {
                [--repeat daily|weekly --until YYYY-MM-DD] [--subject TEXT]
       Adds an appointment (busy 2 unless given) and prints its id. A daily
       or weekly series has an occurrence on every day or week up to --until.
-  calendar list
+  calendar list [--json]
       One appointment a line: id, start, end, busy status, all-day,
       categories, repeat, subject.
   calendar rm ID
@@ -97,7 +99,7 @@ constexpr CommandEntry kCommands[] = {
      R"(  contacts add --first F --last L [--home N] [--mobile N] [--business N]
                [--home2 N] [--car N]
       Adds a contact with its telephone numbers and prints its id.
-  contacts list
+  contacts list [--json]
       One contact a line: id, first and last name, the numbers it has.
   contacts import FILE.vcf
       Adds every named card of a vCard file (2.1, 3.0, 4.0) as a contact,
@@ -118,7 +120,7 @@ constexpr CommandEntry kCommands[] = {
       Prints the host path of a device path.
 )"},
     {"journal", JournalCommand,
-     R"(  journal [--since SEQ]
+     R"(  journal [--since SEQ] [--json]
       One entry a line: SEQ TIME PID CALL ARGS...
 )"},
     {"clock", ClockCommand,
@@ -142,7 +144,7 @@ constexpr CommandEntry kCommands[] = {
       which holds the access token every request must carry.
 )"},
     {"preview", PreviewCommand,
-     R"(  preview [--days N]
+     R"(  preview [--days N] [--json]
       Runs a copy of the device N days ahead (default 7) under a frozen
       clock and prints every mode change: time, old and new mode, and its
       cause. The device itself is not touched.
@@ -173,8 +175,37 @@ Commands:
     out << entry.usage;
   }
   out << R"(
+--json prints the same data as one JSON value, as the web screen gets it.
 HIVE is HKCU or HKLM. Device paths use backslashes, e.g. "\Windows\Rings".
 )";
+}
+
+CommandOutput RunCommand(const std::vector<std::string>& words, const std::filesystem::path& root,
+                         const std::filesystem::path& programDir) {
+  CommandOutput output;
+  const CommandEntry* command = words.empty() ? nullptr : FindCommand(words[0]);
+  if (command == nullptr) {
+    return {2, "", "kivdevice: unknown command"};
+  }
+  std::ostringstream out;
+  std::ostringstream err;
+  Invocation invocation;
+  invocation.root = root;
+  invocation.args.assign(words.begin() + 1, words.end());
+  invocation.programDir = programDir;
+  invocation.err = &err;
+  try {
+    output.exitCode = command->handler(invocation, out);
+  } catch (const CommandError& error) {
+    err << "kivdevice: " << error.what() << "\n";
+    output.exitCode = error.exitCode();
+  } catch (const std::exception& error) {
+    err << "kivdevice: " << error.what() << "\n";
+    output.exitCode = 2;
+  }
+  output.out = out.str();
+  output.err = err.str();
+  return output;
 }
 
 }  // namespace emulator::cli

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <ostream>
+#include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "emulator/cli/command.h"
 
@@ -25,5 +28,17 @@ const CommandEntry* FindCommand(std::string_view name);
 
 // The usage of kivdevice and every command's entry.
 void PrintHelp(std::ostream& out);
+
+struct CommandOutput {
+  int exitCode = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs one command (the words after "kivdevice") on the device at root as
+// the command line would: its output, its error line and its exit code. The
+// web screen runs them so, in the daemon's own process.
+CommandOutput RunCommand(const std::vector<std::string>& words, const std::filesystem::path& root,
+                         const std::filesystem::path& programDir);
 
 }  // namespace emulator::cli

@@ -4,6 +4,7 @@
 #include "emulator/cli/import_file.h"
 #include "emulator/cli/option_words.h"
 #include "emulator/contacts_import.h"
+#include "emulator/device_view.h"
 #include "platform/codepage.h"
 #include "platform/emulated/calendar_store.h"
 
@@ -15,7 +16,7 @@ using platform::emulated::Contact;
 
 constexpr const char* kUsage =
     "contacts add --first F --last L [--home N] [--mobile N] [--business N] [--home2 N] "
-    "[--car N] | list | import FILE.vcf";
+    "[--car N] | list [--json] | import FILE.vcf";
 
 struct NumberField {
   const char* option;
@@ -99,6 +100,12 @@ int ContactsCommand(const Invocation& invocation, std::ostream& out) {
   }
   if (args[0] == "import" && args.size() == 2) {
     return Import(invocation, out);
+  }
+  if (args[0] == "list" && args.size() == 2 && args[1] == "--json") {
+    OpenDevice(invocation);
+    out << JsonText(ContactsJson()) << "
+";
+    return 0;
   }
   if (args[0] == "list" && args.size() == 1) {
     OpenDevice(invocation);

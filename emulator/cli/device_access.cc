@@ -1,5 +1,8 @@
 #include <unistd.h>
 
+#include <algorithm>
+#include <iostream>
+
 #include "emulator/cli/command.h"
 #include "emulator/device_builder.h"
 #include "platform/emulated/device_db.h"
@@ -32,6 +35,19 @@ fs::path OpenDevice(const Invocation& invocation) {
     throw CommandError(platform::emulated::LastDeviceDbError());
   }
   return root;
+}
+
+std::ostream& ErrorStream(const Invocation& invocation) {
+  return invocation.err != nullptr ? *invocation.err : std::cerr;
+}
+
+bool TakeJsonOption(Invocation& invocation) {
+  auto found = std::find(invocation.args.begin(), invocation.args.end(), "--json");
+  if (found == invocation.args.end()) {
+    return false;
+  }
+  invocation.args.erase(found);
+  return true;
 }
 
 void ExpectArgs(const Invocation& invocation, size_t low, size_t high, const char* usage) {

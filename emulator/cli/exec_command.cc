@@ -66,9 +66,9 @@ int ExecCommand(const Invocation& invocation, std::ostream&) {
   platform::emulated::RecordLaunchedProcess(launch.pid, path, commandLine);
   std::optional<int> code = WaitEndOrSettled(launch.pid);
   if (code && *code != 0) {
-    std::cerr << "kivdevice: " << platform::WideToMultiByte(path) << " ended with exit code "
-              << *code << " (its errors are in "
-              << (root / platform::emulated::kProgramLog).string() << ")\n";
+    ErrorStream(invocation) << "kivdevice: " << platform::WideToMultiByte(path)
+                            << " ended with exit code " << *code << " (its errors are in "
+                            << (root / platform::emulated::kProgramLog).string() << ")\n";
   }
   WaitForIdleDevice(kDefaultIdleTimeout);
   return 0;

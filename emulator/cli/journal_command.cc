@@ -1,11 +1,14 @@
 #include "emulator/cli/command.h"
+#include "emulator/device_view.h"
 #include "platform/emulated/device_clock.h"
 #include "platform/emulated/journal_entries.h"
 
 namespace emulator::cli {
 
-int JournalCommand(const Invocation& invocation, std::ostream& out) {
-  constexpr const char* kUsage = "--root DIR journal [--since SEQ]";
+int JournalCommand(const Invocation& given, std::ostream& out) {
+  constexpr const char* kUsage = "--root DIR journal [--since SEQ] [--json]";
+  Invocation invocation = given;
+  bool json = TakeJsonOption(invocation);
   ExpectArgs(invocation, 0, 2, kUsage);
   int64_t since = 0;
   if (!invocation.args.empty()) {
@@ -21,6 +24,12 @@ int JournalCommand(const Invocation& invocation, std::ostream& out) {
     }
   }
   OpenDevice(invocation);
+  if (json) {
+    JournalFilter filter;
+    filter.since = since;
+    out << JsonText(JournalJson(filter)) << "\n";
+    return 0;
+  }
   for (const platform::emulated::JournalEntry& entry : platform::emulated::ReadJournal(since)) {
     out << entry.seq << ' ' << platform::emulated::FormatDeviceTime(entry.time) << ' ' << entry.pid
         << ' ' << entry.line << '\n';

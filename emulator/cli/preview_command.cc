@@ -1,5 +1,6 @@
 #include "emulator/cli/command.h"
 #include "emulator/cli/process_commands.h"
+#include "emulator/device_view.h"
 #include "emulator/duration.h"
 #include "emulator/preview.h"
 
@@ -7,7 +8,7 @@ namespace emulator::cli {
 
 namespace {
 
-constexpr const char* kUsage = "preview [--days N]";
+constexpr const char* kUsage = "preview [--days N] [--json]";
 
 int ParseDays(const std::vector<std::string>& args) {
   if (args.empty()) {
@@ -32,10 +33,17 @@ int ParseDays(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int PreviewCommand(const Invocation& invocation, std::ostream& out) {
+int PreviewCommand(const Invocation& given, std::ostream& out) {
+  Invocation invocation = given;
+  bool json = TakeJsonOption(invocation);
   int days = ParseDays(invocation.args);
   std::filesystem::path root = std::filesystem::absolute(OpenDevice(invocation));
-  for (const ModeChange& change : PreviewModeChanges(root, days, kDefaultIdleTimeout)) {
+  std::vector<ModeChange> changes = PreviewModeChanges(root, days, kDefaultIdleTimeout);
+  if (json) {
+    out << JsonText(ModeChangesJson(changes)) << "\n";
+    return 0;
+  }
+  for (const ModeChange& change : changes) {
     out << FormatModeChange(change) << "\n";
   }
   return 0;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "emulator/cli/command.h"
+#include "emulator/device_view.h"
 #include "platform/codepage.h"
 #include "platform/emulated/device_db.h"
 #include "platform/emulated/radio_state.h"
@@ -13,7 +14,7 @@ namespace emulator::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "radio incoming NUMBER | ring | answer | hangup | dial NUMBER | cell LAC CID | state";
+    "radio incoming NUMBER | ring | answer | hangup | dial NUMBER | cell LAC CID | state [--json]";
 
 std::u16string Number(const std::string& text) {
   return platform::MultiByteToWide(text);
@@ -74,11 +75,21 @@ bool Inject(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int RadioCommand(const Invocation& invocation, std::ostream& out) {
+int RadioCommand(const Invocation& given, std::ostream& out) {
+  Invocation invocation = given;
+  bool json = TakeJsonOption(invocation);
   ExpectArgs(invocation, 1, 3, kUsage);
+  bool state = invocation.args[0] == "state" && invocation.args.size() == 1;
+  if (json && !state) {
+    throw CommandError("--json goes with radio state only");
+  }
   OpenDevice(invocation);
-  if (invocation.args[0] == "state" && invocation.args.size() == 1) {
-    ShowState(out);
+  if (state) {
+    if (json) {
+      out << JsonText(RadioStateJson()) << "\n";
+    } else {
+      ShowState(out);
+    }
     return 0;
   }
   if (!Inject(invocation.args)) {

@@ -5,6 +5,7 @@
 
 #include "emulator/cli/process_commands.h"
 #include "emulator/cli/screen_commands.h"
+#include "emulator/device_view.h"
 #include "platform/codepage.h"
 #include "platform/emulated/input.h"
 
@@ -21,16 +22,27 @@ int ParseCoordinate(const std::string& text) {
   return static_cast<int>(value);
 }
 
-uint32_t ParseKey(const std::string& name) {
+}  // namespace
+
+std::optional<uint32_t> KeyByName(const std::string& name) {
   static const std::map<std::string, uint32_t> keys = {
       {"return", platform::VK_RETURN}, {"escape", platform::VK_ESCAPE}, {"back", platform::VK_BACK},
       {"up", platform::VK_UP},         {"down", platform::VK_DOWN},     {"left", platform::VK_LEFT},
-      {"right", platform::VK_RIGHT}};
+      {"right", platform::VK_RIGHT},   {"home", platform::VK_HOME},     {"end", platform::VK_END},
+      {"delete", platform::VK_DELETE}};
   auto found = keys.find(name);
-  if (found == keys.end()) {
-    throw CommandError("unknown key '" + name + "' (return, escape, back, up, down, left, right)");
+  return found == keys.end() ? std::nullopt : std::optional(found->second);
+}
+
+namespace {
+
+uint32_t ParseKey(const std::string& name) {
+  std::optional<uint32_t> key = KeyByName(name);
+  if (!key) {
+    throw CommandError("unknown key '" + name +
+                       "' (return, escape, back, up, down, left, right, home, end, delete)");
   }
-  return found->second;
+  return *key;
 }
 
 }  // namespace
@@ -68,8 +80,12 @@ int TypeCommand(const Invocation& invocation, std::ostream&) {
 }
 
 int KeyCommand(const Invocation& invocation, std::ostream&) {
-  ExpectArgs(invocation, 1, 1, "key NAME");
-  uint32_t key = ParseKey(invocation.args[0]);
+  ExpectArgs(invocation, 1, 2, "key NAME [--shift]");
+  if (invocation.args.size() == 2 && invocation.args[1] != "--shift") {
+    throw CommandError("usage: kivdevice key NAME [--shift]");
+  }
+  uint32_t key = ParseKey(invocation.args[0]) |
+                 (invocation.args.size() == 2 ? platform::emulated::kShiftKeyFlag : 0);
   OpenDevice(invocation);
   if (!platform::emulated::InjectKey(key)) {
     throw CommandError("no window takes keys", 1);
@@ -78,10 +94,16 @@ int KeyCommand(const Invocation& invocation, std::ostream&) {
   return 0;
 }
 
-int ScreenCommand(const Invocation& invocation, std::ostream& out) {
-  ExpectArgs(invocation, 0, 0, "screen");
+int ScreenCommand(const Invocation& given, std::ostream& out) {
+  Invocation invocation = given;
+  bool json = TakeJsonOption(invocation);
+  ExpectArgs(invocation, 0, 0, "screen [--json]");
   OpenDevice(invocation);
-  out << platform::emulated::DescribeScreen();
+  if (json) {
+    out << JsonText(ScreenJson()) << "\n";
+  } else {
+    out << platform::emulated::DescribeScreen();
+  }
   return 0;
 }
 

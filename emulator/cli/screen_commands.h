@@ -2,7 +2,10 @@
 // visible windows with their controls.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "emulator/cli/command.h"
 
@@ -12,5 +15,8 @@ int TapCommand(const Invocation& invocation, std::ostream& out);
 int TypeCommand(const Invocation& invocation, std::ostream& out);
 int KeyCommand(const Invocation& invocation, std::ostream& out);
 int ScreenCommand(const Invocation& invocation, std::ostream& out);
+
+// The virtual key of a key's name ("return", "left", ...).
+std::optional<uint32_t> KeyByName(const std::string& name);
 
 }  // namespace emulator::cli

@@ -3,8 +3,9 @@
 
 #include "emulator/cli/command.h"
 #include "emulator/daemon.h"
+#include "emulator/device_api.h"
 #include "emulator/device_builder.h"
-#include "emulator/web/kivdevice_runner.h"
+#include "emulator/web/change_watcher.h"
 #include "emulator/web/web_screen.h"
 #include "platform/emulated/device_root.h"
 
@@ -14,28 +15,40 @@ namespace {
 
 constexpr const char* kUsage = "start [--http ADDRESS:PORT]";
 
-// What the page may do: look and drive, never build or replace the device.
-const std::set<std::string> kPageCommands = {
-    "exec",   "reg", "path", "journal", "clock",   "radio",  "calendar", "contacts",  "windows",
-    "screen", "tap", "type", "key",     "wakeups", "states", "preview",  "wait-idle", "poweroff"};
+// The web screen with what keeps its pages up to date: a watch on
+// device.db's folder and on the programs' data files.
+struct WebScreenRun {
+  std::unique_ptr<web::WebScreen> screen;
+  std::unique_ptr<DeviceEvents> events;
+  std::unique_ptr<web::ChangeWatcher> deviceWatch;
+  std::unique_ptr<web::ChangeWatcher> filesWatch;
+};
 
-std::unique_ptr<web::WebScreen> StartWebScreen(const Invocation& invocation,
-                                               const web::ListenAddress& address,
-                                               const std::filesystem::path& root,
-                                               std::ostream& out) {
+WebScreenRun StartWebScreen(const Invocation& invocation, const web::ListenAddress& address,
+                            const std::filesystem::path& root, std::ostream& out) {
   web::WebScreenOptions options;
   options.address = address;
   std::optional<std::filesystem::path> data = platform::emulated::HostPath(kProgramFolder);
   options.dataFolder = data.value_or(root / "fs");
-  options.commands = kPageCommands;
-  options.runCommand = web::KivdeviceRunner(invocation.programDir / "kivdevice", root);
-  auto screen = std::make_unique<web::WebScreen>(std::move(options));
+  options.routes = DeviceApiRoutes({root, invocation.programDir});
+  options.limits.maxBodyBytes = web::kMaxRequestBody;
+  WebScreenRun run;
+  run.screen = std::make_unique<web::WebScreen>(std::move(options));
   std::string error;
-  if (!screen->Start(error)) {
+  if (!run.screen->Start(error)) {
     throw CommandError(error);
   }
-  out << "Web screen: " << screen->Url() << std::endl;
-  return screen;
+  run.events = std::make_unique<DeviceEvents>(*run.screen);
+  DeviceEvents* events = run.events.get();
+  run.deviceWatch = std::make_unique<web::ChangeWatcher>(std::vector<std::filesystem::path>{root},
+                                                         std::vector<std::filesystem::path>{},
+                                                         [events] { events->DeviceChanged(); });
+  run.filesWatch = std::make_unique<web::ChangeWatcher>(
+      std::vector<std::filesystem::path>{},
+      std::vector<std::filesystem::path>{data.value_or(root / "fs")},
+      [events] { events->FilesChanged(); });
+  out << "Web screen: " << run.screen->Url() << std::endl;
+  return run;
 }
 
 }  // namespace
@@ -55,11 +68,17 @@ int StartCommand(const Invocation& invocation, std::ostream& out) {
   std::filesystem::path root = std::filesystem::absolute(OpenDevice(invocation));
   DeviceDaemon daemon(root);
   // After the daemon's lock, so that a second start never opens a second page.
-  std::unique_ptr<web::WebScreen> screen;
+  WebScreenRun web;
   if (address) {
-    screen = StartWebScreen(invocation, *address, root, out);
+    web = StartWebScreen(invocation, *address, root, out);
   }
   daemon.Run(out);
+  // The watchers call into the events, which call into the screen.
+  web.deviceWatch.reset();
+  web.filesWatch.reset();
+  if (web.screen) {
+    web.screen->Stop();
+  }
   return 0;
 }
 

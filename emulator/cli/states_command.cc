@@ -1,4 +1,5 @@
 #include "emulator/cli/command.h"
+#include "emulator/device_view.h"
 #include "platform/emulated/device_db.h"
 
 namespace emulator::cli {
@@ -6,9 +7,15 @@ namespace emulator::cli {
 // The device states a person can see on the phone (screen, volumes, radios,
 // display, password, ...), as the emulated services keep them: "name value" a
 // line.
-int StatesCommand(const Invocation& invocation, std::ostream& out) {
-  ExpectArgs(invocation, 0, 0, "states");
+int StatesCommand(const Invocation& given, std::ostream& out) {
+  Invocation invocation = given;
+  bool json = TakeJsonOption(invocation);
+  ExpectArgs(invocation, 0, 0, "states [--json]");
   OpenDevice(invocation);
+  if (json) {
+    out << JsonText(StatesJson()) << "\n";
+    return 0;
+  }
   std::optional<platform::emulated::DbSession> db = platform::emulated::OpenDeviceDb();
   if (!db) {
     throw CommandError(platform::emulated::LastDeviceDbError());

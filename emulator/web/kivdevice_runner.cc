@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 
 extern char** environ;
 
@@ -80,7 +81,15 @@ CommandOutput Run(const std::vector<std::string>& argv) {
   CommandOutput output;
   Drain(out, err, output);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  pid_t done = -1;
+  do {
+    done = ::waitpid(pid, &status, 0);
+  } while (done < 0 && errno == EINTR);
+  if (done != pid) {
+    // Never a made-up success: the exit code is unknown.
+    output.exitCode = 2;
+    output.err += "kivdevice: its exit code was lost\n";
+    return output;
   }
   output.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return output;

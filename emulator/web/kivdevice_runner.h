@@ -1,12 +1,23 @@
-// Runs the page's commands as separate kivdevice processes on the device,
-// so that a command's failure or its own waits never touch the server.
+// Runs a kivdevice command as a process of its own, for the work that
+// cannot share the daemon's process: a preview switches its process to a
+// copy of the device. The child is waited for by its pid alone.
 #pragma once
 
 #include <filesystem>
-
-#include "emulator/web/web_screen.h"
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace emulator::web {
+
+struct CommandOutput {
+  int exitCode = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs one command (the words after "kivdevice").
+using CommandRunner = std::function<CommandOutput(const std::vector<std::string>& args)>;
 
 // exe: the kivdevice program; root: the device folder.
 CommandRunner KivdeviceRunner(std::filesystem::path exe, std::filesystem::path root);

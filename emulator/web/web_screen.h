@@ -1,35 +1,31 @@
 // The web screen's server: the page, its files, a read-only view of the data
-// files, and the operator's commands run on request. It listens on loopback
-// only, on threads of its own, until stopped.
+// files, an event stream that tells the page of changes as they happen, and
+// the device's JSON routes given by its owner. It listens on loopback only
+// and lets through only requests of its own page (see RequestGuard).
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "emulator/web/http_server.h"
 #include "emulator/web/request_guard.h"
 
 namespace emulator::web {
 
-struct CommandOutput {
-  int exitCode = 0;
-  std::string out;
-  std::string err;
+struct ApiRoute {
+  std::string method;  // "GET" or "POST"
+  std::string path;    // "/api/screen"
+  HttpHandler handler;
 };
-
-// Runs one operator command (the words after "kivdevice").
-using CommandRunner = std::function<CommandOutput(const std::vector<std::string>& args)>;
 
 struct WebScreenOptions {
   ListenAddress address;
   std::string token;                 // empty: a new one
   std::filesystem::path dataFolder;  // host folder of the programs' data
-  std::set<std::string> commands;    // the command names the page may run
-  CommandRunner runCommand;
+  std::vector<ApiRoute> routes;
+  HttpLimits limits;
 };
 
 inline constexpr size_t kMaxRequestBody = 64 * 1024;
@@ -49,19 +45,25 @@ class WebScreen {
   // The page's address, token included.
   std::string Url() const;
 
- private:
-  struct Server;
+  // Tells every open page: an event of this name with a JSON text.
+  void Publish(std::string_view event, std::string_view json);
+  size_t OpenPages() const { return m_server.StreamCount(); }
 
-  void Route();
-  void ServeAsset(std::string_view name, const char* type);
+ private:
+  HttpResponse Handle(const HttpRequest& request) const;
+  HttpResponse Route(const HttpRequest& request) const;
 
   WebScreenOptions m_options;
-  std::unique_ptr<Server> m_server;
-  std::thread m_thread;
+  HttpServer m_server;
+  std::unique_ptr<RequestGuard> m_guard;
   int m_port = 0;
 };
 
 // The page's asset of this name; empty when there is none.
 std::string_view WebAsset(std::string_view name);
+
+// A JSON reply; the message of an error reply.
+HttpResponse JsonReply(int status, const std::string& json);
+HttpResponse ErrorReply(int status, std::string_view message);
 
 }  // namespace emulator::web

@@ -1,13 +1,19 @@
 #include "emulator/web/web_screen.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <thread>
 
-#include "emulator/web/data_files_view.h"
+#include "tests/support/running_daemon.h"
 #include "tests/support/test_device.h"
 
 namespace emulator::web {
@@ -18,29 +24,92 @@ using nlohmann::json;
 
 constexpr const char* kToken = "00112233445566778899aabbccddeeff";
 
-// A server on a free loopback port whose commands are recorded, over a
-// small data folder with a link that leads out of it.
+// A raw connection to the server, for clients that misbehave.
+class RawClient {
+ public:
+  explicit RawClient(int port) : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  RawClient(const RawClient&) = delete;
+  ~RawClient() { ::close(m_fd); }
+
+  bool connected() const { return m_connected; }
+  bool Send(std::string_view bytes) {
+    return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
+  }
+  // Reads until the text has come or the server closes; what came.
+  std::string ReadUntil(std::string_view text) {
+    std::string got;
+    char buffer[4096];
+    while (got.find(text) == std::string::npos) {
+      ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        break;
+      }
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  // True once the server has closed the connection.
+  bool WaitForClose() {
+    char buffer[256];
+    while (true) {
+      ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        return true;
+      }
+    }
+  }
+
+ private:
+  int m_fd;
+  bool m_connected = false;
+};
+
+// A server on a free loopback port with two recording routes, over a small
+// data folder with a link that leads out of it.
 class WebScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Start({}); }
+
+  void Start(HttpLimits limits) {
+    m_screen.reset();
     fs::create_directories(m_folder.path() / "data" / "KivModes");
     std::ofstream(m_folder.path() / "data" / "KivModes" / "KivPhone.txt") << "<DefaultMode : 3>";
     std::ofstream(m_folder.path() / "secret.txt") << "outside";
-    fs::create_symlink(m_folder.path() / "secret.txt", m_folder.path() / "data" / "link.txt");
+    std::error_code ignored;
+    fs::create_symlink(m_folder.path() / "secret.txt", m_folder.path() / "data" / "link.txt",
+                       ignored);
     WebScreenOptions options;
     options.address = {"127.0.0.1", 0};
     options.token = kToken;
     options.dataFolder = m_folder.path() / "data";
-    options.commands = {"journal", "radio"};
-    options.runCommand = [this](const std::vector<std::string>& args) {
-      std::lock_guard lock(m_mutex);
-      m_ran.push_back(args);
-      return CommandOutput{args.size() == 1 ? 0 : 1, "out of " + args[0], ""};
+    options.limits = limits;
+    options.routes = {
+        {"GET", "/api/thing", [this](const HttpRequest& request) { return Record(request); }},
+        {"POST", "/api/act", [this](const HttpRequest& request) { return Record(request); }},
     };
     m_screen = std::make_unique<WebScreen>(std::move(options));
     std::string error;
     ASSERT_TRUE(m_screen->Start(error)) << error;
     m_client = std::make_unique<httplib::Client>("127.0.0.1", m_screen->port());
+    m_client->set_read_timeout(60, 0);
+  }
+
+  HttpResponse Record(const HttpRequest& request) {
+    std::lock_guard lock(m_mutex);
+    m_heard.push_back(request.method + " " + request.path + " " + request.body);
+    return JsonReply(200, json{{"heard", request.body}, {"q", request.Param("q")}}.dump());
+  }
+
+  size_t Heard() {
+    std::lock_guard lock(m_mutex);
+    return m_heard.size();
   }
 
   httplib::Headers Authorised(httplib::Headers headers = {}) {
@@ -48,19 +117,15 @@ class WebScreenTest : public ::testing::Test {
     return headers;
   }
 
-  httplib::Result PostCommand(const std::string& body) {
-    return m_client->Post("/api/command", Authorised(), body, "application/json");
-  }
-
   kiv::test::TempFolder m_folder;
   std::mutex m_mutex;
-  std::vector<std::vector<std::string>> m_ran;
+  std::vector<std::string> m_heard;
   std::unique_ptr<WebScreen> m_screen;
   std::unique_ptr<httplib::Client> m_client;
 };
 
 // Given the page's address, we should serve the page with the token woven
-// into its own requests, and its script and style.
+// into its own requests, and its scripts and style.
 TEST_F(WebScreenTest, ServesThePageWithItsToken) {
   EXPECT_EQ(m_screen->Url(),
             "http://127.0.0.1:" + std::to_string(m_screen->port()) + "/?token=" + kToken);
@@ -69,7 +134,7 @@ TEST_F(WebScreenTest, ServesThePageWithItsToken) {
   EXPECT_EQ(page->status, 200);
   EXPECT_NE(page->body.find(std::string("/app.js?token=") + kToken), std::string::npos);
   EXPECT_EQ(page->body.find("{{TOKEN}}"), std::string::npos);
-  for (const char* asset : {"/app.js", "/style.css"}) {
+  for (const char* asset : {"/app.js", "/screen.js", "/panels.js", "/style.css"}) {
     httplib::Result got = m_client->Get(std::string(asset) + "?token=" + kToken);
     ASSERT_TRUE(got) << asset;
     EXPECT_EQ(got->status, 200) << asset;
@@ -80,66 +145,64 @@ TEST_F(WebScreenTest, ServesThePageWithItsToken) {
 struct RefusedCase {
   const char* what;
   httplib::Headers headers;
-  int status;
 };
 
 // Given requests without the token, from another origin or for another
-// host, we should refuse them before any command runs.
-TEST_F(WebScreenTest, RefusesForeignRequests) {
+// host, we should refuse them on every path before any route runs.
+TEST_F(WebScreenTest, RefusesForeignRequestsEverywhere) {
   const RefusedCase cases[] = {
-      {"no token", {}, 403},
-      {"wrong token", {{"X-Kiv-Token", "ffff"}}, 403},
-      {"other origin", {{"X-Kiv-Token", kToken}, {"Origin", "http://evil.example"}}, 403},
-      {"other host", {{"X-Kiv-Token", kToken}, {"Host", "evil.example"}}, 403},
+      {"no token", {}},
+      {"wrong token", {{"X-Kiv-Token", "ffff"}}},
+      {"token one short", {{"X-Kiv-Token", std::string(kToken).substr(1)}}},
+      {"other origin", {{"X-Kiv-Token", kToken}, {"Origin", "http://evil.example"}}},
+      {"origin on another port", {{"X-Kiv-Token", kToken}, {"Origin", "http://127.0.0.1:1"}}},
+      {"other host", {{"X-Kiv-Token", kToken}, {"Host", "evil.example"}}},
   };
   for (const RefusedCase& c : cases) {
-    httplib::Result got =
-        m_client->Post("/api/command", c.headers, R"({"args":["journal"]})", "application/json");
-    ASSERT_TRUE(got) << c.what;
-    EXPECT_EQ(got->status, c.status) << c.what;
-    EXPECT_TRUE(json::parse(got->body).contains("error")) << c.what;
+    for (const char* path : {"/api/thing", "/api/events", "/api/files", "/"}) {
+      httplib::Result got = m_client->Get(path, c.headers);
+      ASSERT_TRUE(got) << c.what << " " << path;
+      EXPECT_EQ(got->status, 403) << c.what << " " << path;
+      EXPECT_TRUE(json::parse(got->body).contains("error")) << c.what;
+    }
+    httplib::Result posted = m_client->Post("/api/act", c.headers, "{}", "application/json");
+    ASSERT_TRUE(posted) << c.what;
+    EXPECT_EQ(posted->status, 403) << c.what;
   }
-  EXPECT_TRUE(m_ran.empty());
+  EXPECT_EQ(Heard(), 0u);
 }
 
-// Given commands, we should run only the offered ones with their words and
-// answer their output; malformed bodies get a clear error.
-TEST_F(WebScreenTest, RunsOfferedCommands) {
-  httplib::Result ran = PostCommand(R"({"args":["radio","incoming","0612"]})");
-  ASSERT_TRUE(ran);
-  EXPECT_EQ(ran->status, 200);
-  json reply = json::parse(ran->body);
-  EXPECT_EQ(reply["exitCode"], 1);
-  EXPECT_EQ(reply["out"], "out of radio");
-  ASSERT_EQ(m_ran.size(), 1u);
-  EXPECT_EQ(m_ran[0], (std::vector<std::string>{"radio", "incoming", "0612"}));
-
-  const std::pair<const char*, int> bad[] = {
-      {R"({"args":["init","--force"]})", 403},
-      {R"({"args":[]})", 400},
-      {R"({"args":"journal"})", 400},
-      {R"({"args":[1]})", 400},
-      {"not json", 400},
-      {R"([])", 400},
-  };
-  for (const auto& [body, status] : bad) {
-    httplib::Result got = PostCommand(body);
-    ASSERT_TRUE(got) << body;
-    EXPECT_EQ(got->status, status) << body;
-  }
-  EXPECT_EQ(m_ran.size(), 1u);
+// Given the token in the query (as the event stream must send it) and
+// percent-encoded parameters, we should pass them on decoded.
+TEST_F(WebScreenTest, RoutesWithTheTokenInTheQuery) {
+  httplib::Result got = m_client->Get(std::string("/api/thing?token=") + kToken + "&q=a%20%22b%22");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->status, 200);
+  EXPECT_EQ(json::parse(got->body)["q"], "a \"b\"");
 }
 
-// Given a body over the limit or an unknown path, we should refuse it.
-TEST_F(WebScreenTest, RefusesOversizedBodiesAndUnknownPaths) {
+// Given bodies over the limit, unknown paths, wrong methods and bodies sent
+// in chunks, we should refuse them with a clear status and run no route.
+TEST_F(WebScreenTest, RefusesOversizedBodiesUnknownPathsAndWrongMethods) {
   httplib::Result big =
-      PostCommand(R"({"args":["journal",")" + std::string(kMaxRequestBody, 'x') + "\"]}");
+      m_client->Post("/api/act", Authorised(), std::string(kMaxRequestBody + 1, 'x'), "text/plain");
   ASSERT_TRUE(big);
   EXPECT_EQ(big->status, 413);
   httplib::Result unknown = m_client->Get("/api/nothing", Authorised());
   ASSERT_TRUE(unknown);
   EXPECT_EQ(unknown->status, 404);
-  EXPECT_TRUE(m_ran.empty());
+  httplib::Result method = m_client->Get("/api/act", Authorised());
+  ASSERT_TRUE(method);
+  EXPECT_EQ(method->status, 405);
+  RawClient chunked(m_screen->port());
+  ASSERT_TRUE(
+      chunked.Send("POST /api/act HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                   "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"));
+  EXPECT_NE(chunked.ReadUntil("\r\n\r\n").find(" 501 "), std::string::npos);
+  RawClient headers(m_screen->port());
+  ASSERT_TRUE(headers.Send("GET /api/thing HTTP/1.1\r\nX-Big: " + std::string(20000, 'h')));
+  EXPECT_NE(headers.ReadUntil("\r\n\r\n").find(" 431 "), std::string::npos);
+  EXPECT_EQ(Heard(), 0u);
 }
 
 // Given the data files, we should list and show those inside the folder and
@@ -157,6 +220,57 @@ TEST_F(WebScreenTest, ShowsOnlyTheDataFiles) {
     ASSERT_TRUE(got) << path;
     EXPECT_EQ(got->status, 404) << path;
   }
+}
+
+// Given an open event stream, what the owner publishes should reach it.
+TEST_F(WebScreenTest, PublishedEventsReachOpenPages) {
+  RawClient page(m_screen->port());
+  ASSERT_TRUE(page.Send(std::string("GET /api/events?token=") + kToken +
+                        " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_screen->port()) +
+                        "\r\n\r\n"));
+  std::string hello = page.ReadUntil("event: hello");
+  EXPECT_NE(hello.find("text/event-stream"), std::string::npos) << hello;
+  ASSERT_TRUE(kiv::test::Eventually([&] { return m_screen->OpenPages() == 1; }));
+  m_screen->Publish("screen", "{\"windows\":[]}");
+  EXPECT_NE(page.ReadUntil("data: {\"windows\":[]}").find("event: screen\ndata: {\"windows\":[]}"),
+            std::string::npos);
+}
+
+// Given clients that hold connections open without finishing a request (one
+// header byte now and then) and clients that send nothing, beyond the cap
+// on connections, a valid request should still be answered, and a client
+// that never finishes its request should be cut off.
+TEST_F(WebScreenTest, AnswersWhateverSlowAndIdleClientsDo) {
+  HttpLimits limits;
+  limits.maxConnections = 8;
+  limits.requestDeadline = std::chrono::milliseconds(500);
+  Start(limits);
+  std::vector<std::unique_ptr<RawClient>> slow;
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int i = 0; i < 12; ++i) {
+    slow.push_back(std::make_unique<RawClient>(m_screen->port()));
+    slow.back()->Send("GET /api/thing HTTP/1.1\r\nHo");
+    idle.push_back(std::make_unique<RawClient>(m_screen->port()));
+  }
+  std::atomic<bool> done = false;
+  std::thread dribble([&] {
+    while (!done) {
+      for (auto& client : slow) {
+        client->Send("x");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  httplib::Client valid("127.0.0.1", m_screen->port());
+  valid.set_read_timeout(60, 0);
+  httplib::Result got = valid.Get("/api/thing", Authorised());
+  done = true;
+  dribble.join();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->status, 200);
+  RawClient unfinished(m_screen->port());
+  ASSERT_TRUE(unfinished.Send("GET /api/thing HTTP/1.1\r\n"));
+  EXPECT_TRUE(unfinished.WaitForClose());
 }
 
 }  // namespace

@@ -169,6 +169,16 @@ class ComboBox : public TextControl {
     }
     if (m_dropped) {
       snapshot.selectionMark = m_top;  // the first entry the open list shows
+      snapshot.topIndex = m_top;
+      snapshot.popup = PopupRect(hwnd);
+    }
+    snapshot.rowHeight = ItemHeight();
+  }
+
+  void Scroll(Hwnd hwnd, int rows) override {
+    if (m_dropped) {
+      int last = std::max(0, static_cast<int>(m_items.size()) - VisibleRows(hwnd));
+      m_top = std::clamp(m_top + rows, 0, last);
     }
   }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,13 @@ struct ControlItemState {
   int depth = 0;
   bool expanded = false;
   bool hasChildren = false;
+};
+
+// An image of an image list: a piece of a picture.
+struct ImagePiece {
+  std::u16string source;  // "res:117", "file:\\path"
+  Rect rect;              // the piece within the picture
+  ColorRef transparent = 0;
 };
 
 struct ControlSnapshot {
@@ -42,6 +50,16 @@ struct ControlSnapshot {
   std::u16string format;
   std::vector<std::pair<std::u16string, int>> columns;
   std::vector<ControlItemState> items;
+  // Rows of lists, trees and drop-downs: the first one shown, their height
+  // and the list's header above them, in screen pixels.
+  int topIndex = 0;
+  int rowHeight = 0;
+  int headerHeight = 0;
+  // An edit field's caret and the other end of its selection.
+  int caret = -1;
+  int anchor = -1;
+  std::optional<Rect> popup;  // an open drop-down, on the screen
+  std::vector<ImagePiece> images;
 };
 
 // Several lines: the control, then one line per item. UTF-8.

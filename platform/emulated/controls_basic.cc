@@ -113,6 +113,7 @@ class EditControl : public TextControl {
     switch (message) {
       case WM_SETTEXT:
         SetText(hwnd, TextParam(lParam));
+        m_caret = m_anchor = text().size();
         m_modified = false;
         NotifyParentCommand(hwnd, EN_CHANGE);
         return 1;
@@ -135,35 +136,66 @@ class EditControl : public TextControl {
     }
   }
 
-  void Key(Hwnd hwnd, uint32_t virtualKey) override {
-    if (virtualKey == VK_BACK) {
-      Char(hwnd, u'\b');
-    }
+  void InitText(Hwnd hwnd, std::u16string_view initial) override {
+    SetText(hwnd, initial);
+    m_caret = m_anchor = text().size();
   }
 
+  void Key(Hwnd hwnd, uint32_t virtualKey) override {
+    bool shift = (virtualKey & kShiftKeyFlag) != 0;
+    size_t size = text().size();
+    switch (virtualKey & ~kShiftKeyFlag) {
+      case VK_BACK:
+        Char(hwnd, u'\b');
+        return;
+      case VK_DELETE:
+        if (m_caret == m_anchor && m_caret < size) {
+          ++m_anchor;
+        }
+        Replace(hwnd, u"");
+        return;
+      case VK_LEFT:
+        MoveCaret(m_caret > 0 ? m_caret - 1 : 0, shift);
+        break;
+      case VK_RIGHT:
+        MoveCaret(std::min(size, m_caret + 1), shift);
+        break;
+      case VK_HOME:
+        MoveCaret(0, shift);
+        break;
+      case VK_END:
+        MoveCaret(size, shift);
+        break;
+      default:
+        return;
+    }
+    MarkDirty(hwnd);
+  }
+
+  // Typing replaces the selection; a backspace without one takes the
+  // character before the caret.
   void Char(Hwnd hwnd, char16_t c) override {
     if ((style() & ES_READONLY) != 0) {
       return;
     }
-    std::u16string next = text();
     if (c == u'\b') {
-      if (next.empty()) {
-        return;
+      if (m_caret == m_anchor && m_caret > 0) {
+        --m_anchor;
       }
-      next.pop_back();
-    } else if (c < 0x20 && !(c == u'\r' && (style() & ES_MULTILINE) != 0)) {
+      Replace(hwnd, u"");
       return;
-    } else if ((style() & ES_NUMBER) != 0 && (c < u'0' || c > u'9')) {
+    }
+    if (c < 0x20 && !(c == u'\r' && (style() & ES_MULTILINE) != 0)) {
       return;
-    } else if (next.size() >= m_limit) {
+    }
+    if ((style() & ES_NUMBER) != 0 && (c < u'0' || c > u'9')) {
+      return;
+    }
+    if (text().size() - SelectionLength() >= m_limit) {
       NotifyParentCommand(hwnd, EN_MAXTEXT);
       return;
-    } else {
-      next.push_back(c);
     }
-    SetText(hwnd, next);
-    m_modified = true;
-    NotifyParentCommand(hwnd, EN_CHANGE);
+    Replace(hwnd, std::u16string_view(&c, 1));
   }
 
   uint32_t ColourMessage() const override { return WM_CTLCOLOREDIT; }
@@ -172,6 +204,8 @@ class EditControl : public TextControl {
     TextControl::Describe(hwnd, snapshot);
     snapshot.modified = m_modified;
     snapshot.textLimit = m_limit == kLargest ? 0 : m_limit;
+    snapshot.caret = static_cast<int>(std::min(m_caret, text().size()));
+    snapshot.anchor = static_cast<int>(std::min(m_anchor, text().size()));
   }
 
  protected:
@@ -181,8 +215,38 @@ class EditControl : public TextControl {
 
  private:
   static constexpr size_t kLargest = 0x7FFFFFFE;
+
+  size_t SelectionLength() const {
+    return std::max(m_caret, m_anchor) - std::min(m_caret, m_anchor);
+  }
+
+  void MoveCaret(size_t to, bool extend) {
+    m_caret = to;
+    if (!extend) {
+      m_anchor = to;
+    }
+  }
+
+  void Replace(Hwnd hwnd, std::u16string_view with) {
+    size_t size = text().size();
+    size_t from = std::min({m_caret, m_anchor, size});
+    size_t to = std::min(std::max(m_caret, m_anchor), size);
+    if (from == to && with.empty()) {
+      m_anchor = m_caret = from;
+      return;
+    }
+    std::u16string next = text();
+    next.replace(from, to - from, with);
+    m_caret = m_anchor = from + with.size();
+    SetText(hwnd, next);
+    m_modified = true;
+    NotifyParentCommand(hwnd, EN_CHANGE);
+  }
+
   size_t m_limit = kLargest;
   bool m_modified = false;
+  size_t m_caret = 0;
+  size_t m_anchor = 0;
 };
 
 }  // namespace

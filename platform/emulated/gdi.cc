@@ -2,6 +2,7 @@
 // handles into one table per process. Painting records a display list.
 #include "platform/gdi.h"
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <variant>
@@ -9,6 +10,7 @@
 #include "platform/emulated/device_db.h"
 #include "platform/emulated/gdi_state.h"
 #include "platform/emulated/toolkit.h"
+#include "platform/emulated/ui_store.h"
 #include "platform/file.h"
 #include "platform/shell_ui.h"
 
@@ -39,7 +41,7 @@ struct BitmapObject {
 struct ImageListObject {
   int width = 0;
   int height = 0;
-  std::vector<std::u16string> images;  // source and piece of each image
+  std::vector<emulated::ImagePiece> images;
 };
 
 struct GdiTable {
@@ -333,7 +335,13 @@ Hbitmap SHLoadImageResource(const ResourceModule& module, int id) {
     return Hbitmap::None;
   }
   std::string number = std::to_string(id);
-  return BitmapFromBytes(it->second, u"res:" + std::u16string(number.begin(), number.end()));
+  std::u16string source = u"res:" + std::u16string(number.begin(), number.end());
+  Hbitmap bitmap = BitmapFromBytes(it->second, source);
+  if (bitmap != Hbitmap::None) {
+    // Other processes (the web screen) cannot read this program's resources.
+    emulated::StoreImageBytes(source, it->second);
+  }
+  return bitmap;
 }
 
 Hbitmap LoadBitmap(const ResourceModule& module, int id) {
@@ -395,7 +403,7 @@ HImageList ImageListCreate(int width, int height, uint32_t, int initial, int) {
   return static_cast<HImageList>(id);
 }
 
-int ImageListAddMasked(HImageList list, Hbitmap bitmap, ColorRef) {
+int ImageListAddMasked(HImageList list, Hbitmap bitmap, ColorRef mask) {
   GdiTable& table = Table();
   std::lock_guard lock(table.mutex);
   ImageListObject* images = Lookup(table.imageLists, list);
@@ -404,9 +412,9 @@ int ImageListAddMasked(HImageList list, Hbitmap bitmap, ColorRef) {
     return -1;
   }
   int first = static_cast<int>(images->images.size());
+  int height = std::abs(picture->size.height);
   for (int x = 0; x + images->width <= picture->size.width; x += images->width) {
-    std::string piece = "@" + std::to_string(x / images->width);
-    images->images.push_back(picture->source + std::u16string(piece.begin(), piece.end()));
+    images->images.push_back({picture->source, Rect{x, 0, x + images->width, height}, mask});
   }
   return first;
 }
@@ -423,6 +431,17 @@ bool ImageListDestroy(HImageList list) {
   std::lock_guard lock(table.mutex);
   return table.imageLists.erase(static_cast<uint64_t>(list)) == 1;
 }
+
+namespace emulated {
+
+std::vector<ImagePiece> ImageListPieces(HImageList list) {
+  GdiTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  ImageListObject* images = Lookup(table.imageLists, list);
+  return images ? images->images : std::vector<ImagePiece>{};
+}
+
+}  // namespace emulated
 
 std::vector<DisplayItem> GetDisplayList(Hwnd hwnd) {
   return emulated::LoadDisplayList(hwnd);

@@ -89,6 +89,23 @@ void HandleTap(Hwnd top, Point screen, WParam flags) {
   }
 }
 
+void HandleScroll(Hwnd top, Point screen, int rows) {
+  for (Hwnd hwnd : WindowSubtree(top)) {
+    std::shared_ptr<Control> control = FindControl(hwnd);
+    std::optional<Rect> popup = control ? control->PopupRect(hwnd) : std::nullopt;
+    if (popup && Contains(*popup, screen)) {
+      control->Scroll(hwnd, rows);
+      MarkDirty(hwnd);
+      return;
+    }
+  }
+  Hwnd target = ChildAt(top, screen);
+  if (std::shared_ptr<Control> control = FindControl(target)) {
+    control->Scroll(target, rows);
+    MarkDirty(target);
+  }
+}
+
 template <class F>
 void WithFocusControl(F work) {
   Hwnd focus = GetFocus();
@@ -156,6 +173,9 @@ LResult HandleToolkitMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam 
       WithFocusControl(
           [&](Hwnd focus, Control& control) { control.Key(focus, static_cast<uint32_t>(wParam)); });
       return 1;
+    case kScrollMessage:
+      HandleScroll(hwnd, Unpack(lParam), static_cast<int>(static_cast<int32_t>(wParam)));
+      return 1;
     case kCharMessage:
       WithFocusControl([&](Hwnd focus, Control& control) {
         control.Char(focus, static_cast<char16_t>(wParam));
@@ -184,6 +204,13 @@ bool InjectTap(Point screen, uint32_t keyFlags, TapKind kind) {
 bool InjectKey(uint32_t virtualKey) {
   Hwnd hwnd = KeyTarget();
   return hwnd != Hwnd::None && PostMessage(hwnd, kKeyMessage, virtualKey, 0);
+}
+
+bool InjectScroll(Point screen, int rows) {
+  Hwnd hwnd = WindowAtPoint(screen);
+  return hwnd != Hwnd::None &&
+         PostMessage(hwnd, kScrollMessage, static_cast<WParam>(static_cast<uint32_t>(rows)),
+                     Pack(screen));
 }
 
 bool InjectText(std::u16string_view text) {

@@ -19,7 +19,10 @@ Hwnd WindowAtPoint(Point screen);
 // False when no window takes the input. Delivery is asynchronous: the
 // owner handles it in its message loop.
 bool InjectTap(Point screen, uint32_t keyFlags = 0, TapKind kind = TapKind::Single);
+// virtualKey may carry kShiftKeyFlag.
 bool InjectKey(uint32_t virtualKey);
+// Scrolls the list, tree or open drop-down under the point by rows.
+bool InjectScroll(Point screen, int rows);
 bool InjectText(std::u16string_view text);
 
 // The visible windows, topmost first, with their controls; UTF-8 lines.

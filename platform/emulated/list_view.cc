@@ -133,6 +133,9 @@ class ListView : public TextControl {
     }
     snapshot.selectionMark = m_mark;
     snapshot.selected = NextItem(-1, LVNI_FOCUSED);
+    snapshot.topIndex = m_top;
+    snapshot.rowHeight = RowHeight();
+    snapshot.headerHeight = HeaderHeight();
     snapshot.editing = m_editing;
     if (m_editing >= 0) {
       snapshot.text = m_editText;
@@ -284,8 +287,17 @@ class ListView : public TextControl {
     return 0;
   }
 
+  void Scroll(Hwnd hwnd, int rows) override {
+    int last = std::max(0, Count() - RowsShown(hwnd));
+    m_top = std::clamp(m_top + rows, 0, last);
+  }
+
+  int RowsShown(Hwnd hwnd) const {
+    return std::max(1, (GetClientRect(hwnd).bottom - HeaderHeight()) / RowHeight());
+  }
+
   void ScrollTo(Hwnd hwnd, int row) {
-    int rows = std::max(1, (GetClientRect(hwnd).bottom - HeaderHeight()) / RowHeight());
+    int rows = RowsShown(hwnd);
     if (row < m_top) {
       m_top = row;
     } else if (row >= m_top + rows) {

@@ -168,6 +168,7 @@ void BeforeIdle() {
       UpdateWindow(hwnd);
     }
   }
+  std::vector<ControlSnapshot> snapshots;
   for (Hwnd hwnd : toWrite) {
     if (!OwnedByThisThread(hwnd)) {
       continue;
@@ -178,9 +179,11 @@ void BeforeIdle() {
       state.dirty.erase(hwnd);
     }
     if (std::optional<ControlSnapshot> snapshot = SnapshotWindow(hwnd)) {
-      WriteStoredControl(hwnd, DescribeSnapshot(*snapshot));
+      snapshots.push_back(std::move(*snapshot));
     }
   }
+  // One write, so that the screen changes at once and not control by control.
+  WriteStoredControls(snapshots);
 }
 
 void BeginDialog(Hwnd dialog) {

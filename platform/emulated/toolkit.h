@@ -28,6 +28,8 @@ class Control {
   virtual void Tap(Hwnd, Point /*client*/, uint32_t /*keyFlags*/, TapKind) {}
   virtual void Key(Hwnd, uint32_t /*virtualKey*/) {}
   virtual void Char(Hwnd, char16_t) {}
+  // A finger's drag or the wheel: rows forward (negative: back).
+  virtual void Scroll(Hwnd, int /*rows*/) {}
   virtual bool TakesFocus() const { return true; }
   // Taps pass through to what lies below (static texts, group boxes).
   virtual bool Transparent() const { return false; }
@@ -80,8 +82,11 @@ inline constexpr uint32_t kRunOnOwnerMessage = 0x03A0;
 inline constexpr uint32_t kTapMessage = 0x03A1;  // wParam flags, lParam x | y << 16 (screen)
 inline constexpr uint32_t kKeyMessage = 0x03A2;
 inline constexpr uint32_t kCharMessage = 0x03A3;
+inline constexpr uint32_t kScrollMessage = 0x03A4;  // wParam rows, lParam x | y << 16 (screen)
 inline constexpr uint32_t kToolkitLast = 0x03AF;
 inline constexpr WParam kDoubleTapFlag = 0x10000;
+// With a key: shift held (an edit field's selection grows).
+inline constexpr uint32_t kShiftKeyFlag = 0x10000;
 
 constexpr bool IsToolkitMessage(uint32_t message) {
   return message >= kToolkitFirst && message <= kToolkitLast;

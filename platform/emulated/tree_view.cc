@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "platform/emulated/control_base.h"
 #include "platform/emulated/controls_internal.h"
+#include "platform/emulated/gdi_state.h"
 #include "platform/text.h"
 
 namespace platform::emulated {
@@ -84,6 +85,15 @@ class TreeView : public TextControl {
       }
       snapshot.items.push_back(std::move(item));
     }
+    snapshot.topIndex = m_top;
+    snapshot.rowHeight = RowHeight();
+    snapshot.images = ImageListPieces(m_images);
+  }
+
+  void Scroll(Hwnd hwnd, int rows) override {
+    int shown = std::max(1, GetClientRect(hwnd).bottom / RowHeight());
+    int last = std::max(0, static_cast<int>(Visible().size()) - shown);
+    m_top = std::clamp(m_top + rows, 0, last);
   }
 
   HTreeItem Insert(const TreeInsert& insert) {

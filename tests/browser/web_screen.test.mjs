@@ -1,9 +1,11 @@
 // The web screen in a real browser: Debian's Chromium, headless, driven by
-// Playwright. Each test runs against one device started with its daemon.
+// Playwright. The tests run in order against one device started with its
+// daemon; the page never polls, so everything it shows after a change came
+// on its event stream.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, symlinkSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { chromium } from "playwright-core";
@@ -29,8 +31,23 @@ function startDaemon() {
     });
     daemon.stderr.on("data", (chunk) => { output += chunk; });
     daemon.on("exit", (code) => reject(new Error(`daemon ended (${code}): ${output}`)));
-    setTimeout(() => reject(new Error("no address from the daemon: " + output)), 15000);
   });
+}
+
+// Runs a test program as the device's launcher would, so that its exit code
+// is ours to see.
+function runDeviceProgram(name, words = "") {
+  const program = `\\Program Files\\Kivanta\\${name}.exe`;
+  symlinkSync(path.join(binDir, name), device("path", program).trim());
+  const child = spawn(path.join(binDir, name), [], {
+    env: { ...process.env, KIV_DEVICE: root, KIV_MODULE: program, KIV_CMDLINE: words },
+    stdio: "inherit",
+  });
+  return new Promise((resolve) => child.on("exit", resolve));
+}
+
+function modeFile(n) {
+  return device("path", `\\Program Files\\Kivanta\\KivModes\\KivMode${n}.txt`).trim();
 }
 
 before(async () => {
@@ -38,6 +55,7 @@ before(async () => {
   root = path.join(folder, "device");
   device("init");
   device("clock", "set", "2026-12-14 08:00:00");
+  device("exec", "KivTools", "SetMode", "3");
   const url = await startDaemon();
   browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
@@ -46,6 +64,7 @@ before(async () => {
   });
   page = await browser.newPage();
   await page.goto(url);
+  await page.locator("#live", { hasText: "live" }).waitFor();
 });
 
 after(async () => {
@@ -59,45 +78,116 @@ after(async () => {
   rmSync(folder, { recursive: true, force: true });
 });
 
-test("the page loads and shows the current mode", { timeout: 60000 }, async () => {
+test("with no window open the phone shows its home screen with the mode", async () => {
   assert.equal(await page.title(), "Kivanta device");
-  await page.click("#tab-mode");
-  await page.locator("#mode").getByText("Current mode").waitFor();
+  await page.locator("#screen .statusbar .mode", { hasText: "Normal" }).waitFor();
+  assert.ok(await page.locator("#screen .links .link", { hasText: "Mode 4" }).isVisible());
 });
 
-test("an incoming call shows in the journal", { timeout: 60000 }, async () => {
+test("the dashboard follows a mode set from the command line", async () => {
+  await page.click("#tab-dashboard");
+  const mode = page.locator(".tile[data-name='Current mode']");
+  await mode.getByText("3 Normal").waitFor();
+  device("exec", "KivTools", "SetMode", "4");
+  await mode.getByText("4 Loud").waitFor();
+  await page.locator("#screen .statusbar .mode", { hasText: "Loud" }).waitFor();
+});
+
+test("an incoming call shows in the journal, and the filter keeps to one call", async () => {
   await page.click("#tab-radio");
   await page.fill("#radio-number", "0612345678");
   await page.click("#radio-incoming");
   await page.click("#tab-journal");
   await page.locator("#journal").getByText("RIL_NOTIFY_CALLERID 0612345678").waitFor();
+  await page.fill("#journal-call", "RegSetValue");
+  await page.locator("#journal").getByText("RIL_NOTIFY_CALLERID").waitFor({ state: "detached" });
+  const calls = await page.locator("#journal td:nth-child(4)").allTextContents();
+  assert.ok(calls.length > 0 && calls.every((c) => c.startsWith("RegSetValue")), calls.join("\n"));
+  await page.fill("#journal-call", "");
   await page.click("#tab-radio");
   await page.click("[data-radio=hangup]");
 });
 
-test("a wake-up fires after advancing the clock", { timeout: 60000 }, async () => {
-  device("exec", "KivTools", "ReSchedule");
-  assert.match(device("wakeups"), /KivTools\.exe 2026-12-15 08:00:05/);
-  await page.click("#tab-clock");
-  await page.locator("#wakeups").getByText("2026-12-15 08:00:05").waitFor();
-  // A day ends 5 s short of the request; a minute more fires it.
-  await page.click("[data-advance='1d']");
-  await page.locator("#clock").getByText("2026-12-15 08:00:00").waitFor();
-  await page.click("[data-advance='1m']");
-  await page.locator("#wakeups").getByText("2026-12-16 08:00:05").waitFor();
-  assert.match(device("journal"), /RunAppAtTime "\\Program Files\\Kivanta\\KivTools\.exe" 2026-12-15 08:00:05/);
+test("a window is drawn from its state: quoted accented title, icon pixels, list, edit, keyboard", async () => {
+  const ended = runDeviceProgram("kivscreendemo");
+  const win = page.locator(`#screen .window[data-title='Demo "quoted" été']`);
+  await win.waitFor();
+  await win.locator(".control.static", { hasText: 'Say "hi" — café' }).waitFor();
+
+  // The mode icon: its magenta corner left out, its drawing kept.
+  const icon = win.locator("canvas.image[data-image='res:119'][data-drawn='1']");
+  await icon.waitFor();
+  const [corner, middle] = await icon.evaluate((canvas) => {
+    const g = canvas.getContext("2d");
+    return [g.getImageData(0, 0, 1, 1).data[3], g.getImageData(16, 16, 1, 1).data[3]];
+  });
+  assert.equal(corner, 0);
+  assert.equal(middle, 255);
+
+  // A drag up by six rows shows row 7 first; a tap then chooses the row under it.
+  const rows = win.locator(".control.syslistview32 .row");
+  const last = await rows.nth(7).boundingBox();
+  await page.mouse.move(last.x + 20, last.y + 8);
+  await page.mouse.down();
+  await page.mouse.move(last.x + 20, last.y + 8 - 100, { steps: 8 });
+  await page.mouse.up();
+  await rows.first().getByText("Row 7", { exact: true }).waitFor();
+  await rows.getByText("Row 12", { exact: true }).click();
+  await win.locator(".control.static", { hasText: "Tapped Row 12" }).waitFor();
+
+  // Typing at a moved caret.
+  const edit = win.locator(".control.edit");
+  await edit.click();
+  await page.keyboard.type("acd");
+  await page.keyboard.press("ArrowLeft");
+  await page.keyboard.press("ArrowLeft");
+  await page.keyboard.type("b");
+  await edit.getByText("abcd").waitFor();
+  assert.equal(await edit.locator(".caret").count(), 1);
+  // The field raised the soft input panel: its keys type at the caret too.
+  await page.locator("#screen .keyboard .key", { hasText: /^e$/ }).click();
+  await edit.getByText("abecd").waitFor();
+  await rows.getByText("Row 10", { exact: true }).click();
+  await page.locator("#screen .keyboard").waitFor({ state: "detached" });
+
+  await win.locator(".control.push", { hasText: "Done" }).click();
+  assert.equal(await ended, 1);
+  await win.waitFor({ state: "detached" });
 });
 
-test("a message box is drawn in the system's look and a tap on OK gives 1", { timeout: 60000 }, async () => {
-  const program = "\\Program Files\\Kivanta\\kivdialogdemo.exe";
-  symlinkSync(path.join(binDir, "kivdialogdemo"), device("path", program).trim());
-  // Run as the device's launcher would, so that its exit code is ours to see.
-  const demo = spawn(path.join(binDir, "kivdialogdemo"), [], {
-    env: { ...process.env, KIV_DEVICE: root, KIV_MODULE: program, KIV_CMDLINE: "" },
-    stdio: "inherit",
-  });
-  const result = new Promise((resolve) => demo.on("exit", resolve));
-  const ok = page.locator("#screen .control.button", { hasText: "OK" });
+test("the timeline shows a time rule's switch and warns of rules in the same minute", async () => {
+  for (const [n, rule] of [[2, "1234567:09:30/"], [5, "1:09:30/"]]) {
+    const file = modeFile(n);
+    writeFileSync(file, readFileSync(file, "utf8").replace("<Switch Time : >",
+                                                           `<Switch Time : ${rule}>`));
+  }
+  device("exec", "KivTools", "ReSchedule");
+  await page.click("#tab-why");
+  await page.fill("#preview-days", "1");
+  await page.click("#preview-run");
+  const change = page.locator("#timeline .change", { hasText: "09:30" });
+  await change.waitFor({ timeout: 60000 });
+  assert.match(await change.textContent(), /time entry/);
+  await page.locator("#why .warning", { hasText: "Monday 09:30" }).waitFor();
+  await page.locator("#why dd", { hasText: "(time entry)" }).waitFor();
+});
+
+test("a wake-up fires after advancing the clock, and the page says why the mode changed", async () => {
+  device("exec", "KivTools", "ReSchedule");
+  await page.click("#tab-clock");
+  await page.locator("#wakeups").getByText("2026-12-14 09:30:05").waitFor();
+  await page.click("[data-advance='1h']");
+  await page.locator("#clock").getByText("2026-12-14 09:00:00").waitFor();
+  await page.click("[data-advance='1h']");
+  await page.locator("#clock").getByText("2026-12-14 10:00:00").waitFor();
+  assert.match(device("journal"), /RunAppAtTime "\\Program Files\\Kivanta\\KivTools\.exe" 2026-12-14 09:30:05/);
+  await page.click("#tab-why");
+  await page.locator("#why dd", { hasText: "the time rule of Quiet at 09:30" }).waitFor();
+});
+
+test("a message box is drawn in the system's look and a tap on OK gives 1", async () => {
+  const result = runDeviceProgram("kivdialogdemo");
+  const ok = page.locator("#screen .control.push", { hasText: "OK" });
   await ok.waitFor();
   const text = page.locator("#screen .control.static", { hasText: "Kivanta" });
   assert.equal(await text.evaluate((n) => getComputedStyle(n).color), "rgb(255, 255, 255)");
@@ -107,7 +197,11 @@ test("a message box is drawn in the system's look and a tap on OK gives 1", { ti
   await ok.waitFor({ state: "detached" });
 });
 
-test("a request without the token is refused", { timeout: 60000 }, async () => {
-  const status = await page.evaluate(async () => (await fetch("/api/files")).status);
-  assert.equal(status, 403);
+test("requests without the token, or from another origin, are refused", async () => {
+  const status = await page.evaluate(async () => [
+    (await fetch("/api/screen")).status,
+    (await fetch("/api/input", { method: "POST", body: "{}" })).status,
+    (await fetch("/api/image?id=res:119")).status,
+  ]);
+  assert.deepEqual(status, [403, 403, 403]);
 });

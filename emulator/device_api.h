@@ -1,0 +1,51 @@
+// The web screen's JSON routes on this process's device: what the device
+// holds, input from the page, the operator's commands, run here by calling
+// the emulator's code (a preview alone runs in a process of its own), and
+// the pictures that windows paint.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emulator/web/web_screen.h"
+
+namespace emulator {
+
+struct DeviceApiOptions {
+  std::filesystem::path root;        // the device folder
+  std::filesystem::path programDir;  // where kivdevice lives, for the preview
+};
+
+std::vector<web::ApiRoute> DeviceApiRoutes(const DeviceApiOptions& options);
+
+// The bytes and type of a picture a window paints: "res:117" (a program's
+// resource picture) or "file:\path" (a file of the device). None for any
+// other id, a path that leaves the device's file system (also through a
+// link) or what is no BMP, GIF, JPEG or PNG.
+struct Picture {
+  std::string type;
+  std::string bytes;
+};
+std::optional<Picture> ReadPicture(const std::filesystem::path& root, std::string_view id);
+
+inline constexpr uintmax_t kMaxPictureBytes = 4 << 20;
+
+// What the page is told of on its event stream: the screen when it changed,
+// and the journal's newest entry when there are new ones.
+class DeviceEvents {
+ public:
+  explicit DeviceEvents(web::WebScreen& screen) : m_screen(screen) {}
+  // Called when device.db changed.
+  void DeviceChanged();
+  // Called when a data file changed.
+  void FilesChanged();
+
+ private:
+  web::WebScreen& m_screen;
+  std::string m_lastScreen;
+  int64_t m_lastSeq = -1;
+};
+
+}  // namespace emulator

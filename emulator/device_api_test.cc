@@ -1,0 +1,159 @@
+#include "emulator/device_api.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "platform/emulated/ui_store.h"
+#include "tests/support/test_device.h"
+
+namespace emulator {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "rest";
+
+class DeviceApiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const web::ApiRoute& route : DeviceApiRoutes({m_device.root(), KIV_BIN_DIR})) {
+      m_routes[route.method + " " + route.path] = route.handler;
+    }
+  }
+
+  web::HttpResponse Call(const std::string& route, std::string body = {},
+                         std::map<std::string, std::string> query = {}) {
+    web::HttpRequest request;
+    request.method = route.substr(0, route.find(' '));
+    request.path = route.substr(route.find(' ') + 1);
+    request.body = std::move(body);
+    request.query = std::move(query);
+    return m_routes.at(route)(request);
+  }
+
+  void Write(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  kiv::test::TestDevice m_device;
+  std::map<std::string, web::HttpHandler> m_routes;
+};
+
+// Given picture ids from the page, we should serve pictures inside the
+// device's file system and stored resource pictures, and nothing that climbs
+// out, goes through a link or is no picture.
+TEST_F(DeviceApiTest, ServesPicturesFromInsideTheDeviceOnly) {
+  fs::path fsRoot = m_device.root() / "fs";
+  Write(fsRoot / "Icons" / "1.png", kPng);
+  Write(fsRoot / "Icons" / "text.png", "not a picture");
+  Write(m_device.root() / "outside.png", kPng);
+  Write(m_device.root().parent_path() / "far.png", kPng);
+  fs::create_symlink(m_device.root() / "outside.png", fsRoot / "Icons" / "link.png");
+  fs::create_directory_symlink(m_device.root(), fsRoot / "Up");
+  platform::emulated::StoreImageBytes(u"res:119", std::vector<uint8_t>(kPng.begin(), kPng.end()));
+
+  std::optional<Picture> file = ReadPicture(m_device.root(), "file:\\Icons\\1.png");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->type, "image/png");
+  EXPECT_EQ(file->bytes, kPng);
+  ASSERT_TRUE(ReadPicture(m_device.root(), "file:\\icons\\1.PNG")) << "any case, as the device";
+  std::optional<Picture> resource = ReadPicture(m_device.root(), "res:119");
+  ASSERT_TRUE(resource);
+  EXPECT_EQ(resource->bytes, kPng);
+
+  for (const char* id :
+       {"file:\\..\\outside.png", "file:\\Icons\\..\\..\\outside.png", "file:..\\outside.png",
+        "file:\\/etc/passwd", "file:/etc/passwd", "file:\\..\\..\\far.png",
+        "file:\\Icons\\link.png", "file:\\Up\\outside.png", "file:\\Icons\\text.png",
+        "file:\\Icons", "file:", "res:120", "res:../119", "res:", "http://x/1.png", ""}) {
+    EXPECT_FALSE(ReadPicture(m_device.root(), id)) << id;
+  }
+  web::HttpResponse served = Call("GET /api/image", "", {{"id", "file:\\..\\outside.png"}});
+  EXPECT_EQ(served.status, 404);
+  served = Call("GET /api/image", "", {{"id", "res:119"}});
+  EXPECT_EQ(served.status, 200);
+  EXPECT_EQ(served.contentType, "image/png");
+}
+
+// Given malformed or out-of-range input from the page, we should refuse it
+// with a clear error and inject nothing.
+TEST_F(DeviceApiTest, RefusesMalformedInput) {
+  const std::vector<std::string> bad = {
+      "not json",
+      "[]",
+      R"({"kind": 3})",
+      R"({"kind": "fly"})",
+      R"({"kind": "tap", "x": 10})",
+      R"({"kind": "tap", "x": -1, "y": 10})",
+      R"({"kind": "tap", "x": 10, "y": 99999})",
+      R"({"kind": "tap", "x": "10", "y": 10})",
+      R"({"kind": "scroll", "x": 10, "y": 10})",
+      R"({"kind": "scroll", "x": 10, "y": 10, "rows": 5000})",
+      R"({"kind": "key", "key": "launch"})",
+      R"({"kind": "key"})",
+      R"({"kind": "text", "text": 5})",
+      json{{"kind", "text"}, {"text", std::string(5000, 'a')}}.dump(),
+  };
+  for (const std::string& body : bad) {
+    web::HttpResponse response = Call("POST /api/input", body);
+    EXPECT_EQ(response.status, 400) << body;
+    EXPECT_TRUE(json::parse(response.body).contains("error")) << body;
+  }
+  // Valid input with no window to take it is no error: nothing is there.
+  web::HttpResponse tap = Call("POST /api/input", R"({"kind": "tap", "x": 10, "y": 10})");
+  EXPECT_EQ(tap.status, 200);
+  EXPECT_EQ(json::parse(tap.body)["delivered"], false);
+}
+
+// Given commands from the page, we should run the offered ones in this
+// process with their output, error line and exit code, and refuse the rest.
+TEST_F(DeviceApiTest, RunsOfferedCommandsInProcess) {
+  web::HttpResponse set = Call(
+      "POST /api/command", R"({"args": ["reg", "set", "HKCU", "\\T", "N", "REG_SZ", "a \"b\""]})");
+  ASSERT_EQ(set.status, 200);
+  EXPECT_EQ(json::parse(set.body)["exitCode"], 0);
+  json got = json::parse(
+      Call("POST /api/command", R"({"args": ["reg", "get", "HKCU", "\\T", "N"]})").body);
+  EXPECT_EQ(got["out"], "REG_SZ a \"b\"\n");
+  json missing =
+      json::parse(Call("POST /api/command", R"({"args": ["reg", "get", "HKCU", "\\None"]})").body);
+  EXPECT_EQ(missing["exitCode"], 1);
+  EXPECT_NE(missing["err"].get<std::string>().find("no such key"), std::string::npos);
+
+  for (const char* body :
+       {R"({"args": ["init", "--force"]})", R"({"args": ["start"]})", R"({"args": ["preview"]})"}) {
+    EXPECT_EQ(Call("POST /api/command", body).status, 403) << body;
+  }
+  for (const char* body :
+       {R"({"args": []})", R"({"args": "reg"})", R"({"args": [1]})", "{", R"({})"}) {
+    EXPECT_EQ(Call("POST /api/command", body).status, 400) << body;
+  }
+}
+
+// Given the journal's filters, we should answer only matching entries and
+// the newest sequence number, so that a page can follow from there.
+TEST_F(DeviceApiTest, FiltersTheJournal) {
+  m_device.Kivdevice({"reg", "set", "HKCU", "\\T", "A", "REG_DWORD", "1"});
+  m_device.Kivdevice({"radio", "incoming", "0612"});
+  json all = json::parse(Call("GET /api/journal").body);
+  ASSERT_FALSE(all["entries"].empty());
+  int64_t last = all["last"];
+  json calls = json::parse(Call("GET /api/journal", "", {{"call", "regsetvalue"}}).body);
+  ASSERT_FALSE(calls["entries"].empty());
+  for (const json& entry : calls["entries"]) {
+    EXPECT_TRUE(entry["line"].get<std::string>().starts_with("RegSetValue")) << entry;
+  }
+  EXPECT_EQ(calls["last"], last) << "filtered entries still move the reader on";
+  json none = json::parse(Call("GET /api/journal", "", {{"process", "nobody.exe"}}).body);
+  EXPECT_TRUE(none["entries"].empty());
+  json after = json::parse(Call("GET /api/journal", "", {{"since", std::to_string(last)}}).body);
+  EXPECT_TRUE(after["entries"].empty());
+}
+
+}  // namespace
+}  // namespace emulator

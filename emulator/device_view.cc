@@ -1,0 +1,272 @@
+#include "emulator/device_view.h"
+
+#include <cctype>
+#include <map>
+
+#include "common/text.h"
+#include "platform/codepage.h"
+#include "platform/emulated/calendar_store.h"
+#include "platform/emulated/device_clock.h"
+#include "platform/emulated/device_db.h"
+#include "platform/emulated/journal_entries.h"
+#include "platform/emulated/radio_state.h"
+#include "platform/emulated/registry_text.h"
+#include "platform/emulated/ril_calls.h"
+#include "platform/emulated/run_at_time.h"
+#include "platform/emulated/service_text.h"
+#include "platform/emulated/ui_store.h"
+#include "platform/emulated/window_table.h"
+#include "platform/registry.h"
+
+namespace emulator {
+
+namespace {
+
+using platform::Hwnd;
+using platform::WideToMultiByte;
+namespace em = platform::emulated;
+
+Json RectJson(const platform::Rect& rect) {
+  return Json::array({rect.left, rect.top, rect.right, rect.bottom});
+}
+
+Json Parsed(const std::string& text) {
+  return Json::parse(text, nullptr, false);
+}
+
+// A window's children that are visible, with their own children.
+Json Controls(Hwnd parent, const std::map<Hwnd, std::string>& stored) {
+  Json controls = Json::array();
+  for (Hwnd child : em::ChildWindows(parent)) {
+    std::optional<em::WindowRow> row = em::ReadWindowRow(child);
+    if (!row || !row->visible) {
+      continue;
+    }
+    Json control;
+    auto found = stored.find(child);
+    if (found != stored.end()) {
+      control = Parsed(found->second);
+    }
+    if (!control.is_object()) {
+      control = Json{{"hwnd", static_cast<uint32_t>(child)},
+                     {"class", WideToMultiByte(row->className)},
+                     {"text", WideToMultiByte(row->title)},
+                     {"style", row->style},
+                     {"rect", RectJson(platform::GetScreenRect(child))}};
+    }
+    control["children"] = Controls(child, stored);
+    controls.push_back(std::move(control));
+  }
+  return controls;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return text;
+}
+
+std::string Minutes(platform::FileTime time) {
+  return em::FormatDeviceTime(time).substr(0, 16);
+}
+
+void AddKey(platform::Hive hive, const platform::RegKey& key, const std::u16string& path,
+            Json& out) {
+  std::string shown = WideToMultiByte(path.empty() ? u"\\" : path);
+  for (uint32_t i = 0;; ++i) {
+    std::optional<platform::RegKey::NamedValue> value = key.EnumValue(i);
+    if (!value) {
+      break;
+    }
+    out.push_back(Json{{"hive", em::HiveName(hive)},
+                       {"key", shown},
+                       {"name", WideToMultiByte(value->name)},
+                       {"type", em::TypeName(value->value.type)},
+                       {"data", WideToMultiByte(em::ValueText(value->value))}});
+  }
+  for (uint32_t i = 0;; ++i) {
+    std::optional<std::u16string> name = key.EnumSubKey(i, SIZE_MAX);
+    if (!name) {
+      break;
+    }
+    std::u16string childPath = path + u"\\" + *name;
+    if (std::optional<platform::RegKey> child = platform::RegKey::Open(hive, childPath)) {
+      AddKey(hive, *child, childPath, out);
+    }
+  }
+}
+
+}  // namespace
+
+std::string JsonText(const Json& value, int indent) {
+  return value.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+Json ScreenJson() {
+  std::map<Hwnd, std::string> stored = em::ReadStoredControlJson();
+  std::map<Hwnd, std::string> painted = em::ReadStoredDisplayJson();
+  Json windows = Json::array();
+  for (Hwnd hwnd : platform::EnumTopLevelWindows()) {
+    std::optional<em::WindowRow> row = em::ReadWindowRow(hwnd);
+    if (!row || !row->visible) {
+      continue;
+    }
+    Json paint = Json::array();
+    if (auto list = painted.find(hwnd); list != painted.end()) {
+      paint = Parsed(list->second);
+    }
+    windows.push_back(Json{{"hwnd", static_cast<uint32_t>(hwnd)},
+                           {"class", WideToMultiByte(row->className)},
+                           {"title", WideToMultiByte(row->title)},
+                           {"style", row->style},
+                           {"rect", RectJson(row->rect)},
+                           {"disabled", (row->style & platform::WS_DISABLED) != 0},
+                           {"paint", paint.is_array() ? paint : Json::array()},
+                           {"controls", Controls(hwnd, stored)}});
+  }
+  return Json{{"width", em::ReadMetaNumber("screen_width", 240)},
+              {"height", em::ReadMetaNumber("screen_height", 320)},
+              {"dpi", em::ReadMetaNumber("screen_dpi", 96)},
+              {"sip", em::ReadMeta("state.sip").value_or("") == "raised"},
+              {"windows", windows}};
+}
+
+Json StatesJson() {
+  Json states = Json::object();
+  std::optional<em::DbSession> db = em::OpenDeviceDb();
+  if (!db) {
+    return states;
+  }
+  em::Statement rows = db->Prepare(
+      "SELECT name, value FROM meta WHERE name LIKE 'state.%' OR name LIKE 'screen\\_%' "
+      "ESCAPE '\\' ORDER BY name");
+  while (rows.Next()) {
+    std::string name = rows.Text(0);
+    if (name.starts_with("state.")) {
+      name.erase(0, 6);
+    }
+    // The password's digest is a secret, even hashed.
+    states[name] = name.ends_with(".digest") ? "***" : rows.Text(1);
+  }
+  return states;
+}
+
+Json JournalJson(const JournalFilter& filter) {
+  std::string call = Lower(filter.call);
+  std::string process = Lower(filter.process);
+  Json entries = Json::array();
+  int64_t last = filter.since;
+  for (const em::JournalEntry& entry : em::ReadJournal(filter.since)) {
+    last = entry.seq;
+    if (!call.empty() && !Lower(entry.line).starts_with(call)) {
+      continue;
+    }
+    if (!process.empty() && Lower(entry.process) != process) {
+      continue;
+    }
+    entries.push_back(Json{{"seq", entry.seq},
+                           {"time", em::FormatDeviceTime(entry.time)},
+                           {"pid", entry.pid},
+                           {"process", entry.process},
+                           {"service", entry.service},
+                           {"line", entry.line}});
+  }
+  if (filter.limit > 0 && entries.size() > filter.limit) {
+    entries.erase(entries.begin(), entries.end() - static_cast<ptrdiff_t>(filter.limit));
+  }
+  return Json{{"last", last}, {"entries", entries}};
+}
+
+Json WakeupsJson() {
+  Json wakeups = Json::array();
+  for (const em::RunAtTimeRequest& request : em::PendingRunAtTime()) {
+    wakeups.push_back(Json{{"path", WideToMultiByte(request.path)},
+                           {"time", em::FormatDeviceTime(request.time)}});
+  }
+  return wakeups;
+}
+
+Json RadioStateJson() {
+  Json cell = nullptr;
+  if (std::optional<em::ServingCell> serving = em::CurrentServingCell()) {
+    cell = Json{{"lac", serving->lac}, {"cellId", serving->cellId}};
+  }
+  return Json{{"call", em::CallStateName(em::CurrentCallState())},
+              {"caller", em::ReadMeta(em::kMetaCaller).value_or("")},
+              {"rings", em::ReadMetaNumber(em::kMetaRings, 0)},
+              {"cell", cell},
+              {"cellReporting", em::ReadMeta(em::kMetaCellReporting).value_or("off")},
+              {"equipment", em::EquipmentState()},
+              {"clients", em::DescribeClients()}};
+}
+
+Json CalendarJson() {
+  Json list = Json::array();
+  for (const em::StoredAppointment& stored :
+       em::ListAppointments().value_or(std::vector<em::StoredAppointment>{})) {
+    const em::Appointment& a = stored.appointment;
+    const char* repeat = a.repeat == em::Repeat::Daily    ? "daily"
+                         : a.repeat == em::Repeat::Weekly ? "weekly"
+                                                          : "none";
+    list.push_back(Json{
+        {"id", stored.oid},
+        {"start", Minutes(a.start)},
+        {"end", Minutes(a.end)},
+        {"busy", a.busyStatus},
+        {"allDay", a.allDay},
+        {"categories", WideToMultiByte(a.categories)},
+        {"repeat", repeat},
+        {"repeatUntil",
+         a.repeat == em::Repeat::None ? Json(nullptr) : Json(Minutes(a.repeatUntil).substr(0, 10))},
+        {"subject", WideToMultiByte(a.subject)}});
+  }
+  return list;
+}
+
+Json ContactsJson() {
+  Json list = Json::array();
+  for (const em::StoredContact& stored :
+       em::ListContacts().value_or(std::vector<em::StoredContact>{})) {
+    const em::Contact& c = stored.contact;
+    list.push_back(Json{{"id", stored.oid},
+                        {"first", WideToMultiByte(c.firstName)},
+                        {"last", WideToMultiByte(c.lastName)},
+                        {"home", WideToMultiByte(c.homeNumber)},
+                        {"mobile", WideToMultiByte(c.mobileNumber)},
+                        {"business", WideToMultiByte(c.businessNumber)},
+                        {"home2", WideToMultiByte(c.home2Number)},
+                        {"car", WideToMultiByte(c.carNumber)}});
+  }
+  return list;
+}
+
+Json ClockJson() {
+  em::ClockState state = em::GetClockState();
+  return Json{{"now", em::FormatDeviceTime(em::DeviceNow())},
+              {"frozen", state.frozen},
+              {"offsetMs", state.frozen ? 0 : state.offsetMs}};
+}
+
+Json RegistryJson() {
+  Json values = Json::array();
+  for (platform::Hive hive : {platform::Hive::CurrentUser, platform::Hive::LocalMachine}) {
+    if (std::optional<platform::RegKey> key = platform::RegKey::Open(hive, u"")) {
+      AddKey(hive, *key, u"", values);
+    }
+  }
+  return values;
+}
+
+Json ModeChangesJson(const std::vector<ModeChange>& changes) {
+  Json list = Json::array();
+  for (const ModeChange& change : changes) {
+    list.push_back(Json{{"time", em::FormatDeviceTime(change.at)},
+                        {"from", WideToMultiByte(change.from)},
+                        {"to", WideToMultiByte(change.to)},
+                        {"cause", change.cause}});
+  }
+  return list;
+}
+
+}  // namespace emulator

@@ -1,0 +1,675 @@
+#include "emulator/web/http_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+namespace emulator::web {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+const char* Reason(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 409:
+      return "Conflict";
+    case 413:
+      return "Payload Too Large";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 501:
+      return "Not Implemented";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
+  }
+}
+
+std::map<std::string, std::string> ParseQuery(std::string_view text) {
+  std::map<std::string, std::string> query;
+  while (!text.empty()) {
+    size_t amp = text.find('&');
+    std::string_view pair = text.substr(0, amp);
+    size_t eq = pair.find('=');
+    std::string name = PercentDecode(pair.substr(0, eq), true);
+    std::string value =
+        eq == std::string_view::npos ? "" : PercentDecode(pair.substr(eq + 1), true);
+    query.emplace(std::move(name), std::move(value));
+    text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
+  }
+  return query;
+}
+
+// What parsing the start of a connection's input found.
+struct Parsed {
+  enum class Outcome { NeedMore, Complete, Refuse };
+  Outcome outcome = Outcome::NeedMore;
+  int status = 0;  // for Refuse
+  size_t used = 0;
+  bool keepAlive = true;
+  HttpRequest request;
+};
+
+Parsed Refuse(int status) {
+  Parsed parsed;
+  parsed.outcome = Parsed::Outcome::Refuse;
+  parsed.status = status;
+  return parsed;
+}
+
+bool ParseHeaders(std::string_view head, HttpRequest& request, bool& http11) {
+  size_t lineEnd = head.find("\r\n");
+  std::string_view line = head.substr(0, lineEnd);
+  size_t sp1 = line.find(' ');
+  size_t sp2 = line.rfind(' ');
+  if (sp1 == std::string_view::npos || sp2 == sp1) {
+    return false;
+  }
+  request.method = std::string(line.substr(0, sp1));
+  std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+  std::string_view version = line.substr(sp2 + 1);
+  if (!version.starts_with("HTTP/1.") || target.empty() || target.front() != '/') {
+    return false;
+  }
+  http11 = version == "HTTP/1.1";
+  size_t question = target.find('?');
+  request.path = PercentDecode(target.substr(0, question), false);
+  if (question != std::string_view::npos) {
+    request.query = ParseQuery(target.substr(question + 1));
+  }
+  std::string_view rest = lineEnd == std::string_view::npos ? "" : head.substr(lineEnd + 2);
+  while (!rest.empty()) {
+    size_t end = rest.find("\r\n");
+    std::string_view header = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
+    size_t colon = header.find(':');
+    if (colon == std::string_view::npos || colon == 0) {
+      return false;
+    }
+    std::string name = Lower(header.substr(0, colon));
+    if (request.headers.contains(name)) {
+      return false;  // a repeated header is ambiguous; no client of ours sends one
+    }
+    request.headers.emplace(std::move(name), std::string(Trim(header.substr(colon + 1))));
+  }
+  return true;
+}
+
+Parsed ParseRequest(std::string_view in, const HttpLimits& limits) {
+  size_t headEnd = in.find("\r\n\r\n");
+  if (headEnd == std::string_view::npos) {
+    return in.size() > limits.maxHeaderBytes ? Refuse(431) : Parsed{};
+  }
+  if (headEnd > limits.maxHeaderBytes) {
+    return Refuse(431);
+  }
+  Parsed parsed;
+  bool http11 = false;
+  if (!ParseHeaders(in.substr(0, headEnd), parsed.request, http11)) {
+    return Refuse(400);
+  }
+  if (parsed.request.headers.contains("transfer-encoding")) {
+    return Refuse(501);
+  }
+  size_t length = 0;
+  std::string lengthText = parsed.request.Header("content-length");
+  if (!lengthText.empty()) {
+    auto [end, error] =
+        std::from_chars(lengthText.data(), lengthText.data() + lengthText.size(), length);
+    if (error != std::errc() || end != lengthText.data() + lengthText.size()) {
+      return Refuse(400);
+    }
+  }
+  if (length > limits.maxBodyBytes) {
+    return Refuse(413);
+  }
+  size_t bodyStart = headEnd + 4;
+  if (in.size() < bodyStart + length) {
+    return Parsed{};
+  }
+  parsed.request.body = std::string(in.substr(bodyStart, length));
+  parsed.used = bodyStart + length;
+  std::string connection = Lower(parsed.request.Header("connection"));
+  parsed.keepAlive = http11 ? connection != "close" : connection == "keep-alive";
+  parsed.outcome = Parsed::Outcome::Complete;
+  return parsed;
+}
+
+std::string StatusLine(int status) {
+  return "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) + "\r\n";
+}
+
+std::string Serialise(const HttpResponse& response, bool keepAlive) {
+  std::string out = StatusLine(response.status);
+  out += "Content-Type: " + response.contentType + "\r\n";
+  for (const auto& [name, value] : response.headers) {
+    out += name + ": " + value + "\r\n";
+  }
+  if (response.eventStream) {
+    out += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
+  } else {
+    out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+    out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+  }
+  return out + response.body;
+}
+
+std::string ErrorResponse(int status) {
+  HttpResponse response;
+  response.status = status;
+  response.body = std::string("{\"error\":\"") + Reason(status) + "\"}";
+  return Serialise(response, false);
+}
+
+}  // namespace
+
+std::string PercentDecode(std::string_view text, bool plusIsSpace) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      unsigned value = 0;
+      std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
+      out += static_cast<char>(value);
+      i += 2;
+    } else {
+      out += plusIsSpace && c == '+' ? ' ' : c;
+    }
+  }
+  return out;
+}
+
+std::string HttpRequest::Header(std::string_view lowerName) const {
+  auto it = headers.find(std::string(lowerName));
+  return it == headers.end() ? std::string() : it->second;
+}
+
+std::string HttpRequest::Param(std::string_view name) const {
+  auto it = query.find(std::string(name));
+  return it == query.end() ? std::string() : it->second;
+}
+
+struct HttpServer::Impl {
+  enum class State { Reading, Working, Writing, Stream };
+
+  struct Connection {
+    uint64_t id = 0;
+    State state = State::Reading;
+    std::string in;
+    std::string out;
+    size_t sent = 0;
+    bool closeAfterWrite = false;
+    Clock::time_point deadline;
+  };
+
+  struct Job {
+    int fd;
+    uint64_t id;
+    bool keepAlive;
+    HttpRequest request;
+  };
+
+  struct Result {
+    int fd;
+    uint64_t id;
+    bool keepAlive;
+    HttpResponse response;
+  };
+
+  explicit Impl(HttpLimits l) : limits(l) {}
+
+  HttpLimits limits;
+  HttpHandler handler;
+  int listenFd = -1;
+  int epollFd = -1;
+  int wakeFd = -1;
+  int port = 0;
+  std::atomic<bool> stopping{false};
+  std::thread loop;
+  std::vector<std::thread> workers;
+  uint64_t nextId = 1;
+  std::unordered_map<int, Connection> connections;  // the loop thread's own
+
+  std::mutex mutex;  // guards the queues below
+  std::condition_variable jobReady;
+  std::deque<Job> jobs;
+  std::deque<Result> results;
+  std::string broadcasts;
+  std::atomic<size_t> streams{0};
+
+  void Wake() {
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(wakeFd, &one, sizeof one);
+  }
+
+  void Watch(int fd, uint32_t events, int op = EPOLL_CTL_MOD) {
+    epoll_event event{};
+    event.events = events;
+    event.data.fd = fd;
+    ::epoll_ctl(epollFd, op, fd, &event);
+  }
+
+  void Close(int fd) {
+    auto it = connections.find(fd);
+    if (it != connections.end() && it->second.state == State::Stream) {
+      --streams;
+    }
+    connections.erase(fd);
+    ::epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
+    ::close(fd);
+  }
+
+  void StartReading(int fd, Connection& connection) {
+    connection.state = State::Reading;
+    connection.deadline = Clock::now() + limits.requestDeadline;
+    Watch(fd, EPOLLIN | EPOLLRDHUP);
+  }
+
+  // At the cap, the oldest connection that is only being read goes: a
+  // client that holds connections open cannot lock the others out.
+  bool MakeRoom() {
+    if (connections.size() < limits.maxConnections) {
+      return true;
+    }
+    int oldest = -1;
+    Clock::time_point oldestDeadline = Clock::time_point::max();
+    for (const auto& [fd, connection] : connections) {
+      if (connection.state == State::Reading && connection.deadline < oldestDeadline) {
+        oldest = fd;
+        oldestDeadline = connection.deadline;
+      }
+    }
+    if (oldest < 0) {
+      return false;
+    }
+    Close(oldest);
+    return true;
+  }
+
+  void Accept() {
+    while (true) {
+      int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        return;
+      }
+      if (!MakeRoom()) {
+        ::close(fd);
+        continue;
+      }
+      Connection& connection = connections[fd];
+      connection.id = nextId++;
+      Watch(fd, EPOLLIN | EPOLLRDHUP, EPOLL_CTL_ADD);
+      StartReading(fd, connection);
+    }
+  }
+
+  void Respond(int fd, Connection& connection, std::string bytes, bool close) {
+    connection.out += bytes;
+    connection.closeAfterWrite = close;
+    connection.state = State::Writing;
+    connection.deadline = Clock::now() + limits.writeDeadline;
+    Flush(fd, connection);
+  }
+
+  void TryParse(int fd, Connection& connection) {
+    Parsed parsed = ParseRequest(connection.in, limits);
+    if (parsed.outcome == Parsed::Outcome::NeedMore) {
+      return;
+    }
+    if (parsed.outcome == Parsed::Outcome::Refuse) {
+      connection.in.clear();
+      Respond(fd, connection, ErrorResponse(parsed.status), true);
+      return;
+    }
+    connection.in.erase(0, parsed.used);
+    connection.state = State::Working;
+    Watch(fd, EPOLLRDHUP);
+    {
+      std::lock_guard lock(mutex);
+      jobs.push_back(Job{fd, connection.id, parsed.keepAlive, std::move(parsed.request)});
+    }
+    jobReady.notify_one();
+  }
+
+  void Read(int fd, Connection& connection) {
+    char buffer[16384];
+    while (true) {
+      ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+      if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+        Close(fd);
+        return;
+      }
+      if (got < 0) {
+        break;
+      }
+      if (connection.state != State::Reading) {
+        continue;  // a stream's client has nothing to say
+      }
+      connection.in.append(buffer, static_cast<size_t>(got));
+      if (connection.in.size() > limits.maxHeaderBytes + limits.maxBodyBytes + 4) {
+        break;
+      }
+    }
+    if (connection.state == State::Reading) {
+      TryParse(fd, connection);
+    }
+  }
+
+  void Flush(int fd, Connection& connection) {
+    while (connection.sent < connection.out.size()) {
+      ssize_t put = ::send(fd, connection.out.data() + connection.sent,
+                           connection.out.size() - connection.sent, MSG_NOSIGNAL);
+      if (put < 0 && errno == EINTR) {
+        continue;
+      }
+      if (put < 0 && errno == EAGAIN) {
+        if (connection.out.size() - connection.sent > limits.maxStreamBacklog) {
+          Close(fd);
+          return;
+        }
+        Watch(fd,
+              EPOLLOUT | EPOLLRDHUP | (connection.state == State::Stream ? uint32_t{EPOLLIN} : 0u));
+        return;
+      }
+      if (put <= 0) {
+        Close(fd);
+        return;
+      }
+      connection.sent += static_cast<size_t>(put);
+    }
+    connection.out.clear();
+    connection.sent = 0;
+    if (connection.state == State::Stream) {
+      Watch(fd, EPOLLIN | EPOLLRDHUP);
+    } else if (connection.closeAfterWrite) {
+      Close(fd);
+    } else {
+      StartReading(fd, connection);
+      TryParse(fd, connection);
+    }
+  }
+
+  void TakeResults() {
+    std::deque<Result> done;
+    std::string events;
+    {
+      std::lock_guard lock(mutex);
+      done.swap(results);
+      events.swap(broadcasts);
+    }
+    for (Result& result : done) {
+      auto it = connections.find(result.fd);
+      if (it == connections.end() || it->second.id != result.id) {
+        continue;  // the client went while we worked
+      }
+      Connection& connection = it->second;
+      std::string bytes = Serialise(result.response, result.keepAlive);
+      if (result.response.eventStream) {
+        connection.state = State::Stream;
+        ++streams;
+        connection.out += bytes;
+        Flush(result.fd, connection);
+      } else {
+        Respond(result.fd, connection, std::move(bytes), !result.keepAlive);
+      }
+    }
+    if (!events.empty()) {
+      std::vector<int> fds;
+      for (auto& [fd, connection] : connections) {
+        if (connection.state == State::Stream) {
+          fds.push_back(fd);
+        }
+      }
+      for (int fd : fds) {
+        auto it = connections.find(fd);
+        if (it != connections.end()) {
+          it->second.out += events;
+          Flush(fd, it->second);
+        }
+      }
+    }
+  }
+
+  void Expire() {
+    Clock::time_point now = Clock::now();
+    std::vector<int> late;
+    for (const auto& [fd, connection] : connections) {
+      bool timed = connection.state == State::Reading || connection.state == State::Writing;
+      if (timed && connection.deadline <= now) {
+        late.push_back(fd);
+      }
+    }
+    for (int fd : late) {
+      Close(fd);
+    }
+  }
+
+  int NextTimeout() const {
+    std::optional<Clock::time_point> next;
+    for (const auto& [fd, connection] : connections) {
+      if (connection.state == State::Reading || connection.state == State::Writing) {
+        next = next ? std::min(*next, connection.deadline) : connection.deadline;
+      }
+    }
+    if (!next) {
+      return -1;  // nothing to wait for: sleep until something happens
+    }
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*next - Clock::now()).count();
+    return static_cast<int>(std::clamp<int64_t>(ms + 1, 0, 60000));
+  }
+
+  void Loop() {
+    epoll_event events[64];
+    while (!stopping) {
+      int count = ::epoll_wait(epollFd, events, 64, NextTimeout());
+      for (int i = 0; i < count; ++i) {
+        int fd = events[i].data.fd;
+        if (fd == listenFd) {
+          Accept();
+        } else if (fd == wakeFd) {
+          uint64_t value = 0;
+          [[maybe_unused]] ssize_t got = ::read(wakeFd, &value, sizeof value);
+          TakeResults();
+        } else if (auto it = connections.find(fd); it != connections.end()) {
+          if ((events[i].events & (EPOLLERR | EPOLLHUP)) != 0) {
+            Close(fd);
+          } else if ((events[i].events & EPOLLOUT) != 0) {
+            Flush(fd, it->second);
+          } else if ((events[i].events & (EPOLLIN | EPOLLRDHUP)) != 0) {
+            Read(fd, it->second);
+          }
+        }
+      }
+      Expire();
+    }
+  }
+
+  void Work() {
+    while (true) {
+      Job job;
+      {
+        std::unique_lock lock(mutex);
+        jobReady.wait(lock, [&] { return stopping || !jobs.empty(); });
+        if (stopping) {
+          return;
+        }
+        job = std::move(jobs.front());
+        jobs.pop_front();
+      }
+      HttpResponse response;
+      try {
+        response = handler(job.request);
+      } catch (const std::exception&) {
+        response =
+            HttpResponse{500, "application/json", R"({"error":"internal error"})", {}, false};
+      }
+      {
+        std::lock_guard lock(mutex);
+        results.push_back(Result{job.fd, job.id, job.keepAlive, std::move(response)});
+      }
+      Wake();
+    }
+  }
+};
+
+HttpServer::HttpServer(HttpLimits limits) : m_impl(std::make_unique<Impl>(limits)) {}
+
+HttpServer::~HttpServer() {
+  Stop();
+  for (int fd : {m_impl->listenFd, m_impl->epollFd, m_impl->wakeFd}) {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+}
+
+bool HttpServer::Listen(const std::string& host, int port, std::string& error) {
+  bool v6 = host == "::1";
+  int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  int yes = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_storage address{};
+  socklen_t length = 0;
+  if (v6) {
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&address);
+    in6->sin6_family = AF_INET6;
+    in6->sin6_port = htons(static_cast<uint16_t>(port));
+    in6->sin6_addr = in6addr_loopback;
+    length = sizeof *in6;
+  } else {
+    auto* in4 = reinterpret_cast<sockaddr_in*>(&address);
+    in4->sin_family = AF_INET;
+    in4->sin_port = htons(static_cast<uint16_t>(port));
+    in4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    length = sizeof *in4;
+  }
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(fd, 64) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
+    if (fd >= 0) {
+      ::close(fd);
+    }
+    return false;
+  }
+  m_impl->port = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                          : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+  m_impl->listenFd = fd;
+  return true;
+}
+
+int HttpServer::port() const {
+  return m_impl->port;
+}
+
+void HttpServer::Start(HttpHandler handler) {
+  Impl& impl = *m_impl;
+  impl.handler = std::move(handler);
+  impl.epollFd = ::epoll_create1(EPOLL_CLOEXEC);
+  impl.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  impl.Watch(impl.listenFd, EPOLLIN, EPOLL_CTL_ADD);
+  impl.Watch(impl.wakeFd, EPOLLIN, EPOLL_CTL_ADD);
+  for (size_t i = 0; i < impl.limits.workers; ++i) {
+    impl.workers.emplace_back([&impl] { impl.Work(); });
+  }
+  impl.loop = std::thread([&impl] { impl.Loop(); });
+}
+
+void HttpServer::Stop() {
+  Impl& impl = *m_impl;
+  if (!impl.loop.joinable()) {
+    return;
+  }
+  {
+    std::lock_guard lock(impl.mutex);
+    impl.stopping = true;
+  }
+  impl.jobReady.notify_all();
+  impl.Wake();
+  impl.loop.join();
+  for (std::thread& worker : impl.workers) {
+    worker.join();
+  }
+  impl.workers.clear();
+  std::vector<int> open;
+  for (const auto& [fd, connection] : impl.connections) {
+    open.push_back(fd);
+  }
+  for (int fd : open) {
+    impl.Close(fd);
+  }
+}
+
+void HttpServer::Broadcast(std::string_view event, std::string_view data) {
+  std::string message = "event: " + std::string(event) + "\n";
+  for (size_t start = 0; start <= data.size();) {
+    size_t end = data.find('\n', start);
+    message += "data: " + std::string(data.substr(start, end - start)) + "\n";
+    if (end == std::string_view::npos) {
+      break;
+    }
+    start = end + 1;
+  }
+  message += "\n";
+  {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->broadcasts += message;
+  }
+  m_impl->Wake();
+}
+
+size_t HttpServer::StreamCount() const {
+  return m_impl->streams;
+}
+
+}  // namespace emulator::web

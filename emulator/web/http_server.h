@@ -1,0 +1,83 @@
+// A small HTTP/1.1 server for the web screen. One thread reads and writes
+// every connection without blocking, so that a client that sends slowly, or
+// sends nothing, holds no worker and delays nobody; complete requests go to
+// a few worker threads. Event streams (Server-Sent Events) stay with the
+// reading thread and cost nothing while nothing is sent.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace emulator::web {
+
+struct HttpRequest {
+  std::string method;
+  std::string path;                            // decoded, without the query
+  std::map<std::string, std::string> query;    // decoded
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+
+  std::string Header(std::string_view lowerName) const;
+  std::string Param(std::string_view name) const;
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string contentType = "application/json";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+  // The connection becomes an event stream: the body is sent first, then
+  // every broadcast event, until the client goes.
+  bool eventStream = false;
+};
+
+using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
+
+struct HttpLimits {
+  size_t maxConnections = 64;
+  size_t maxHeaderBytes = 8192;
+  size_t maxBodyBytes = 64 * 1024;
+  // From a connection's first byte (or the end of its last answer) to the
+  // end of the request's headers and body.
+  std::chrono::milliseconds requestDeadline{5000};
+  // An answer that the client does not take in this time ends the connection.
+  std::chrono::milliseconds writeDeadline{10000};
+  size_t workers = 4;
+  // An event stream whose client lags behind by this much is dropped.
+  size_t maxStreamBacklog = 4 << 20;
+};
+
+class HttpServer {
+ public:
+  explicit HttpServer(HttpLimits limits = {});
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+  ~HttpServer();
+
+  // Binds a loopback address ("127.0.0.1", "::1", "localhost"); port 0 picks
+  // a free one. The error says why it could not.
+  bool Listen(const std::string& host, int port, std::string& error);
+  int port() const;
+
+  // Serves on threads of its own until Stop.
+  void Start(HttpHandler handler);
+  void Stop();
+
+  // Sends one event to every open event stream.
+  void Broadcast(std::string_view event, std::string_view data);
+  size_t StreamCount() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+// "%41b+c" -> "Ab c".
+std::string PercentDecode(std::string_view text, bool plusIsSpace);
+
+}  // namespace emulator::web

@@ -103,8 +103,7 @@ int ContactsCommand(const Invocation& invocation, std::ostream& out) {
   }
   if (args[0] == "list" && args.size() == 2 && args[1] == "--json") {
     OpenDevice(invocation);
-    out << JsonText(ContactsJson()) << "
-";
+    out << JsonText(ContactsJson()) << "\n";
     return 0;
   }
   if (args[0] == "list" && args.size() == 1) {

@@ -37,7 +37,7 @@ enum Page {
 };
 
 class EditorFixture : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { CreateDataFiles(); }
 
   void TearDown() override {
@@ -79,10 +79,10 @@ class EditorFixture : public ::testing::Test {
   // Chooses an entry of a drop-down list as a finger would: open, tap the
   // row; keys when the row is scrolled out of sight.
   void Choose(platform::Hwnd list, int index) {
-    m_driver->Tap(list);
-    platform::emulated::ControlSnapshot state = State(list);
     platform::Rect rect = platform::GetScreenRect(list);
     const int field = std::min(rect.bottom - rect.top, 20);
+    m_driver->Tap(list);
+    platform::emulated::ControlSnapshot state = State(list);
     const int rows = std::max(1, (rect.bottom - rect.top - field) / 18);
     const int top = state.selectionMark < 0 ? 0 : state.selectionMark;
     if (index >= top && index < top + rows) {

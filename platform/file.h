@@ -67,6 +67,20 @@ struct FindData {
 // (case-insensitive), e.g. "\Windows\*.wav".
 std::vector<FindData> FindFiles(std::u16string_view pattern);
 
+// Why a listing found nothing, with the device's error numbers.
+inline constexpr uint32_t ERROR_PATH_NOT_FOUND = 3;
+inline constexpr uint32_t ERROR_ACCESS_DENIED = 5;
+inline constexpr uint32_t ERROR_NO_MORE_FILES = 18;
+
+struct FolderListing {
+  std::vector<FindData> entries;
+  // 0 when something was found; ERROR_NO_MORE_FILES when the folder was
+  // read and nothing matched; another error when it could not be read.
+  uint32_t error = 0;
+};
+// FindFiles that tells an empty result apart from a failure.
+FolderListing ListFiles(std::u16string_view pattern);
+
 // Attributes of a path, or none when it does not exist.
 std::optional<uint32_t> GetFileAttributes(std::u16string_view path);
 

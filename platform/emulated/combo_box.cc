@@ -126,6 +126,12 @@ class ComboBox : public TextControl {
     return Rect{screen.left, top, screen.right, top + rows * ItemHeight()};
   }
 
+  std::optional<Rect> HitRect(Hwnd hwnd) const override {
+    Rect screen = GetScreenRect(hwnd);
+    screen.bottom = screen.top + FieldHeight(hwnd);
+    return screen;
+  }
+
   void TapPopup(Hwnd hwnd, Point screen) override {
     std::optional<Rect> popup = PopupRect(hwnd);
     int index = m_top + (screen.y - popup->top) / ItemHeight();

@@ -259,6 +259,10 @@ bool CopyFile(std::u16string_view from, std::u16string_view to, Overwrite overwr
 }
 
 std::vector<FindData> FindFiles(std::u16string_view pattern) {
+  return ListFiles(pattern).entries;
+}
+
+FolderListing ListFiles(std::u16string_view pattern) {
   size_t slash = pattern.rfind(u'\\');
   std::u16string_view folder = slash == std::u16string_view::npos ? u"" : pattern.substr(0, slash);
   std::u16string mask =
@@ -266,12 +270,13 @@ std::vector<FindData> FindFiles(std::u16string_view pattern) {
   if (mask == u"*.*") {
     mask.resize(1);  // "*.*" also matches names without a dot
   }
-  std::vector<FindData> found;
+  FolderListing listing;
   std::optional<fs::path> host = HostPath(folder);
-  std::error_code error;
   if (!host || !IsDirectory(*host)) {
-    return found;
+    listing.error = ERROR_PATH_NOT_FOUND;
+    return listing;
   }
+  std::error_code error;
   for (fs::directory_iterator it(*host, error), end; !error && it != end; it.increment(error)) {
     std::u16string name = MultiByteToWide(it->path().filename().string());
     if (name.find(u".kivtmp") != std::u16string::npos || !MatchesMask(kiv::ToLower(name), mask)) {
@@ -283,11 +288,19 @@ std::vector<FindData> FindFiles(std::u16string_view pattern) {
     } else {
       data.size = it->file_size(error);
     }
-    found.push_back(std::move(data));
+    error.clear();
+    listing.entries.push_back(std::move(data));
   }
-  std::sort(found.begin(), found.end(),
+  std::sort(listing.entries.begin(), listing.entries.end(),
             [](const FindData& a, const FindData& b) { return a.name < b.name; });
-  return found;
+  if (listing.entries.empty()) {
+    bool gone =
+        error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+    listing.error = !error ? ERROR_NO_MORE_FILES
+                    : gone ? ERROR_PATH_NOT_FOUND
+                           : ERROR_ACCESS_DENIED;
+  }
+  return listing;
 }
 
 std::optional<uint32_t> GetFileAttributes(std::u16string_view path) {

@@ -37,6 +37,10 @@ Hwnd ChildAt(Hwnd parent, Point screen) {
     if (control && control->Transparent()) {
       continue;
     }
+    if (std::optional<Rect> hit = control ? control->HitRect(child) : std::nullopt;
+        hit && !Contains(*hit, screen)) {
+      continue;
+    }
     Hwnd deeper = ChildAt(child, screen);
     return deeper != Hwnd::None ? deeper : child;
   }

@@ -31,6 +31,9 @@ class Control {
   virtual bool TakesFocus() const { return true; }
   // Taps pass through to what lies below (static texts, group boxes).
   virtual bool Transparent() const { return false; }
+  // The part of the control that takes taps, on the screen; none: all of
+  // it (a closed drop-down list takes them on its field only).
+  virtual std::optional<Rect> HitRect(Hwnd) const { return std::nullopt; }
   virtual void Describe(Hwnd hwnd, ControlSnapshot& snapshot) const = 0;
   // An open drop-down: its rectangle on the screen, over other windows.
   virtual std::optional<Rect> PopupRect(Hwnd) const { return std::nullopt; }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
+#include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/emulated/input.h"
 #include "platform/emulated/message_process.h"
@@ -91,6 +93,10 @@ Hwnd DialogDriver::ControlWithText(std::u16string_view text) const {
 
 void DialogDriver::Tap(Hwnd control, uint32_t keyFlags) {
   platform::Rect rect = platform::GetScreenRect(control);
+  // A drop-down list is tapped on its field, the part a finger sees.
+  if (platform::GetClassName(control) == platform::kComboBoxClass) {
+    rect.bottom = std::min(rect.bottom, rect.top + platform::emulated::ScaleForDpi(20));
+  }
   TapAt(platform::Point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, keyFlags);
 }
 

@@ -39,9 +39,9 @@ class DialogDriver {
   // The first control of the top window that shows this text.
   platform::Hwnd ControlWithText(std::u16string_view text) const;
 
-  // A finger on the middle of a control (or at an offset from its top-left
-  // corner), a tap at a screen point, keys and typing; each waits until the
-  // thread has handled it.
+  // A finger on the middle of a control (of a drop-down list's field), or
+  // at an offset from its top-left corner, a tap at a screen point, keys
+  // and typing; each waits until the thread has handled it.
   void Tap(platform::Hwnd control, uint32_t keyFlags = 0);
   void TapInside(platform::Hwnd control, platform::Point offset, uint32_t keyFlags = 0,
                  platform::emulated::TapKind kind = platform::emulated::TapKind::Single);

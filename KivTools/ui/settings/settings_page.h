@@ -1,0 +1,129 @@
+// One page of the settings editor: its controls inside the page frame, the
+// mode keys they edit, how they load from the mode file, how they show
+// enabled or greyed, and what a command from one of them does.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/config_file.h"
+#include "platform/window.h"
+
+namespace kiv::settings {
+
+// What a page reaches of the editor that holds it.
+class PageHost {
+ public:
+  virtual ~PageHost() = default;
+  // The open mode file; every edit goes into its text at once.
+  virtual ConfigFile& Mode() = 0;
+  // Sets the unsaved-changes flag.
+  virtual void MarkChanged() = 0;
+  // A control of the editor window at a rectangle in base units.
+  virtual platform::Hwnd AddControl(std::u16string_view className, std::u16string_view text,
+                                    uint32_t style, int x, int y, int width, int height) = 0;
+  // The "abc" buttons: lowers the input panel when an "abc" button raised
+  // it, else raises it and gives focus the keyboard.
+  virtual void ToggleInputPanel(platform::Hwnd focus) = 0;
+};
+
+// Reading one mode key into the page's controls.
+struct LoadStep {
+  std::u16string_view key;
+  std::function<void(const ConfigFile& mode)> load;
+};
+
+// The pseudo key under which the notification blocks are loaded, last.
+inline constexpr std::u16string_view kNotificationBlocksStep = u"<Notification";
+
+class SettingsPage {
+ public:
+  SettingsPage(const SettingsPage&) = delete;
+  SettingsPage& operator=(const SettingsPage&) = delete;
+  virtual ~SettingsPage() = default;
+
+  // The English name in the page list.
+  virtual std::u16string_view Name() const = 0;
+  // The key of the page's Enable check box; none for a page without one.
+  virtual std::optional<std::u16string_view> EnableKey() const = 0;
+  // Height of the page frame in base units.
+  virtual int FrameHeight() const = 0;
+
+  // Makes the controls with captions from the language file.
+  virtual void Create(const ConfigFile& language) = 0;
+  // The fixed lists of the page, filled once at opening.
+  virtual void FillFixedLists(const ConfigFile& /*language*/) {}
+  // The keys this page loads, each with its reader.
+  virtual std::vector<LoadStep> LoadSteps() { return {}; }
+  // Shows the controls, enabled or greyed by the page's rules.
+  virtual void Show(bool enabled) = 0;
+  // A WM_COMMAND from one of the page's controls; false when the control
+  // is not the page's.
+  virtual bool Command(platform::Hwnd control, uint16_t code) = 0;
+
+  void Hide() const;
+  const std::vector<platform::Hwnd>& controls() const { return m_controls; }
+
+ protected:
+  explicit SettingsPage(PageHost& host) : m_host(host) {}
+
+  platform::Hwnd Add(std::u16string_view className, std::u16string_view text, uint32_t style, int x,
+                     int y, int width, int height);
+  PageHost& host() const { return m_host; }
+  ConfigFile& mode() const { return m_host.Mode(); }
+  // Writes a key of the mode file and sets the unsaved-changes flag.
+  void Store(std::u16string_view key, std::u16string_view value) const;
+  void Store(std::u16string_view key, int value) const;
+  // Shows every control of the page with the same enabling.
+  void ShowAll(bool enabled) const;
+
+ private:
+  PageHost& m_host;
+  std::vector<platform::Hwnd> m_controls;
+};
+
+// A page whose controls come with a later version: it shows an empty frame
+// and has no Enable check box.
+class EmptyPage : public SettingsPage {
+ public:
+  EmptyPage(PageHost& host, std::u16string_view name, int frameHeight)
+      : SettingsPage(host), m_name(name), m_frameHeight(frameHeight) {}
+
+  std::u16string_view Name() const override { return m_name; }
+  std::optional<std::u16string_view> EnableKey() const override { return std::nullopt; }
+  int FrameHeight() const override { return m_frameHeight; }
+  void Create(const ConfigFile&) override {}
+  void Show(bool) override {}
+  bool Command(platform::Hwnd, uint16_t) override { return false; }
+
+ private:
+  std::u16string_view m_name;
+  int m_frameHeight;
+};
+
+// Control styles the pages share.
+inline constexpr uint32_t kDropDownList = 0x50210003;
+inline constexpr uint32_t kSortedDropDownList = 0x50210103;
+inline constexpr uint32_t kCheckBox = 0x50010003;
+inline constexpr uint32_t kMultiLineCheckBox = 0x50012003;
+inline constexpr uint32_t kPushButton = 0x50010000;
+inline constexpr uint32_t kStaticText = 0x50000000;
+inline constexpr uint32_t kStaticTabStop = 0x50010000;
+
+// Small helpers over the toolkit.
+bool IsChecked(platform::Hwnd box);
+void SetChecked(platform::Hwnd box, bool checked);
+void Enable(platform::Hwnd control, bool enabled);
+// Fills a list with the texts (translated when a language is given).
+void FillList(platform::Hwnd list, std::initializer_list<std::u16string_view> texts,
+              const ConfigFile* language = nullptr);
+// The selected entry's text; empty without a selection.
+std::u16string SelectedText(platform::Hwnd list);
+// Empties a list and makes text its only entry, selected.
+void ShowOnlyEntry(platform::Hwnd list, std::u16string_view text);
+
+}  // namespace kiv::settings

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "KivTools/config/language.h"
+#include "KivTools/ui/file_browser.h"
 #include "KivTools/ui/password_dialog.h"
-#include "KivTools/ui/settings/file_picker.h"
 #include "KivTools/ui/settings/masked_code.h"
 #include "common/code_mask.h"
 #include "common/text.h"
@@ -153,9 +153,10 @@ void MiscPage::PasswordFlow() {
 
 void MiscPage::PickInto(Hwnd list, std::u16string_view filter, std::u16string_view key) {
   host().MarkChanged();
-  const std::u16string path = PickFile(filter);
-  ShowOnlyEntry(list, path);
-  Store(key, path);
+  FileBrowser browser;
+  browser.Run(filter);
+  ShowOnlyEntry(list, browser.result());
+  Store(key, browser.result());
 }
 
 }  // namespace kiv::settings

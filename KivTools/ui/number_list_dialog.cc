@@ -4,6 +4,7 @@
 
 #include "KivTools/config/data_files.h"
 #include "KivTools/config/language.h"
+#include "KivTools/config/slash_list.h"
 #include "KivTools/resources/resources.h"
 #include "KivTools/ui/contacts_picker.h"
 #include "common/config_file.h"
@@ -30,29 +31,13 @@ constexpr std::u16string_view kContactsList = u"ContactsList";
 constexpr std::u16string_view kNumbersList = u"NumbersList";
 constexpr std::u16string_view kConvertedNumbersList = u"ConvertedNumbersList";
 
-// The pieces of a "/"-terminated list; a last piece without its "/" counts.
-std::vector<std::u16string> Pieces(std::u16string_view list) {
-  std::vector<std::u16string> pieces;
-  while (!list.empty()) {
-    size_t end = list.find(u'/');
-    pieces.emplace_back(list.substr(0, end));
-    list = end == std::u16string_view::npos ? std::u16string_view() : list.substr(end + 1);
-  }
-  return pieces;
-}
-
 // "/" ends an entry and ">" ends the whole value in the list file: a name or
 // number holding them would shift every later pairing, so they become blanks.
 std::u16string Storable(std::u16string text, size_t maxChars) {
   if (text.size() > maxChars) {
     text.resize(maxChars);
   }
-  for (char16_t& c : text) {
-    if (c == u'/' || c == u'>') {
-      c = u' ';
-    }
-  }
-  return text;
+  return SlashListSafe(std::move(text));
 }
 
 }  // namespace
@@ -104,8 +89,8 @@ void NumberListDialog::LoadList() {
   if (numbers.empty()) {
     return;
   }
-  const std::vector<std::u16string> numberPieces = Pieces(numbers);
-  const std::vector<std::u16string> namePieces = Pieces(names);
+  const std::vector<std::u16string> numberPieces = SlashListEntries(numbers);
+  const std::vector<std::u16string> namePieces = SlashListEntries(names);
   for (size_t i = 0; i < namePieces.size(); ++i) {
     int row = platform::ListViewInsertItem(m_list, 0, namePieces[i]);
     if (i < numberPieces.size() && !numberPieces[i].empty()) {

@@ -78,7 +78,11 @@ void SwitchLocationView::LoadCellLog() {
   size_t from =
       std::max<size_t>(1, lines.size() > kMaxAvailableRows ? lines.size() - kMaxAvailableRows : 1);
   for (size_t i = from; i < lines.size(); ++i) {
-    platform::ListViewInsertItem(m_available, 0, lines[i].substr(0, kLineChars));
+    std::u16string_view line = lines[i];
+    if (line.ends_with(u'\r')) {
+      line.remove_suffix(1);
+    }
+    platform::ListViewInsertItem(m_available, 0, line.substr(0, kLineChars));
   }
 }
 

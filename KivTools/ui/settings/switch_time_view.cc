@@ -36,6 +36,7 @@ void SwitchTimeView::Create(const ConfigFile& language) {
     m_dayButtons[day] = Add(platform::kButtonClass, m_labels[day], kPushLikeCheckBox,
                             15 + 20 * static_cast<int>(day), 80, 17, 20);
   }
+  platform::InitCommonControlsEx(platform::ICC_DATE_CLASSES);
   m_picker = Add(platform::kDateTimePickClass, u"", kTimePickerStyle, 165, 80, 50, 20);
   platform::DateTimeSetFormat(m_picker, u"HH:mm");
   platform::DateTimeSetSystemTime(m_picker, platform::GetLocalTime());

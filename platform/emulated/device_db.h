@@ -108,6 +108,8 @@ std::string CreateDeviceDb(const std::filesystem::path& root);
 
 // Device states kept as name/value rows of the meta table.
 std::optional<std::string> ReadMeta(std::string_view name);
+// "down" while a program holds the Control key (keybd_event).
+inline constexpr std::string_view kControlKeyState = "state.key.control";
 bool WriteMeta(std::string_view name, std::string_view value);
 
 }  // namespace platform::emulated

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/emulated/device_db.h"
 #include "platform/emulated/ui_store.h"
 #include "platform/emulated/window_table.h"
 
@@ -68,6 +69,9 @@ void HandleTap(Hwnd top, Point screen, WParam flags) {
   }
   TapKind kind = (flags & kDoubleTapFlag) != 0 ? TapKind::Double : TapKind::Single;
   uint32_t keyFlags = static_cast<uint32_t>(flags & MK_CONTROL);
+  if (ReadMeta(kControlKeyState) == "down") {
+    keyFlags |= MK_CONTROL;
+  }
   Hwnd target = ChildAt(top, screen);
   if (target == Hwnd::None) {
     Point client = ScreenToClient(top, screen);

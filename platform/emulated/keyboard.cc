@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/emulated/device_db.h"
 #include "platform/emulated/service_text.h"
 #include "platform/journal.h"
 
@@ -12,6 +13,9 @@ void keybd_event(uint8_t virtualKey, uint8_t scanCode, uint32_t flags, uint32_t 
   // the program asked for it.
   Journal("keyboard", "keybd_event " + emulated::Hex(virtualKey) + " " + std::to_string(scanCode) +
                           " " + emulated::Hex(flags) + " " + std::to_string(extraInfo));
+  if (virtualKey == VK_CONTROL) {
+    emulated::WriteMeta(emulated::kControlKeyState, (flags & KEYEVENTF_KEYUP) != 0 ? "up" : "down");
+  }
 }
 
 }  // namespace platform

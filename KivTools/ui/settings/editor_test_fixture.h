@@ -34,6 +34,7 @@ enum Page {
   kPowerPage,
   kMiscPage,
   kSwitchesPage,
+  kCallFilterPage,
 };
 
 class EditorFixture : public ::testing::Test {

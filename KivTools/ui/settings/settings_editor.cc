@@ -31,6 +31,7 @@ constexpr uint32_t kGroupBox = 0x50000007;
 constexpr uint32_t kCheckBox = 0x50010003;
 constexpr uint32_t kPushButton = 0x50010000;
 constexpr int kFrameX = 5, kFrameY = 60, kFrameWidth = 230;
+constexpr int kSwitchesFrameY = 58, kSwitchesFrameHeight = 75;
 constexpr int kMillisecondsPerSecond = 1000;
 
 // The order in which the mode's keys are read into the pages.
@@ -119,6 +120,7 @@ void SettingsEditor::OnInit() {
   HidePageControls();
   FillLists(language);
   LogStep(u"\n\t- Default Values Filled %ds");
+  m_switches.FillCategories();
   LogStep(u"\n\t- Outlook Categories Listed %ds");
   // The notification list is filled when the mode loads.
   LogStep(u"\n\t- Notifications List Created %ds");
@@ -213,6 +215,42 @@ void SettingsEditor::FillControlsFromMode() {
   }
 }
 
+std::vector<settings::ListedMode> SettingsEditor::ListedModes() const {
+  std::vector<settings::ListedMode> modes;
+  for (size_t i = 0; i < m_modeNumbers.size(); ++i) {
+    modes.push_back(
+        {m_modeNumbers[i], platform::ComboBoxGetLBText(m_modeList, static_cast<int>(i))});
+  }
+  return modes;
+}
+
+void SettingsEditor::ShowButtons(settings::EditorButtons buttons) {
+  const bool back = buttons == settings::EditorButtons::SaveAndBack;
+  platform::ShowWindow(m_save, true);
+  platform::ShowWindow(m_close, !back);
+  platform::ShowWindow(m_back, back);
+}
+
+void SettingsEditor::ShowEnableBox(settings::EnableBox box) {
+  platform::ShowWindow(m_enable, box != settings::EnableBox::Hidden);
+  settings::Enable(m_enable, true);
+  settings::SetChecked(m_enable, box == settings::EnableBox::Checked);
+}
+
+void SettingsEditor::PlaceFrames(int frameY, int frameHeight, settings::UpperFrame upper) {
+  platform::Rect frame = layout().Pixels(kFrameX, frameY, kFrameWidth, frameHeight);
+  platform::MoveWindow(m_pageFrame, frame.left, frame.top, frame.right - frame.left,
+                       frame.bottom - frame.top, platform::Repaint::Yes);
+  if (upper == settings::UpperFrame::Shown) {
+    platform::Rect switches =
+        layout().Pixels(kFrameX, kSwitchesFrameY, kFrameWidth, kSwitchesFrameHeight);
+    platform::MoveWindow(m_switchesFrame, switches.left, switches.top,
+                         switches.right - switches.left, switches.bottom - switches.top,
+                         platform::Repaint::Yes);
+  }
+  platform::ShowWindow(m_switchesFrame, upper == settings::UpperFrame::Shown);
+}
+
 void SettingsEditor::HidePageControls() {
   for (SettingsPage* page : m_pages) {
     page->Hide();
@@ -233,6 +271,9 @@ int SettingsEditor::ShownPageEnabled() {
 
 void SettingsEditor::ShowPage(int enabled) {
   HidePageControls();
+  if (ShownPage().ShowItself(enabled)) {
+    return;
+  }
   platform::ShowWindow(m_close, true);
   platform::ShowWindow(m_enable, true);
   platform::ShowWindow(m_switchesFrame, false);
@@ -283,6 +324,8 @@ void SettingsEditor::Command(Hwnd control, uint16_t code) {
     if (code == platform::CBN_SELCHANGE) {
       ShowPage(ShownPageEnabled());
     }
+  } else if (control == m_back) {
+    ShownPage().Back();
   } else if (control == m_enable) {
     m_changed = true;
     ShowPage(settings::IsChecked(m_enable) ? 1 : 0);

@@ -10,6 +10,7 @@
 #include "KivTools/config/event_log.h"
 #include "KivTools/ui/dialog_window.h"
 #include "KivTools/ui/settings/backlight_page.h"
+#include "KivTools/ui/settings/call_filter_page.h"
 #include "KivTools/ui/settings/communication_page.h"
 #include "KivTools/ui/settings/misc_page.h"
 #include "KivTools/ui/settings/notifications_page.h"
@@ -17,6 +18,7 @@
 #include "KivTools/ui/settings/power_page.h"
 #include "KivTools/ui/settings/settings_page.h"
 #include "KivTools/ui/settings/sounds_page.h"
+#include "KivTools/ui/settings/switches_page.h"
 #include "KivTools/ui/settings/volumes_page.h"
 
 namespace kiv {
@@ -39,6 +41,13 @@ class SettingsEditor : public WindowOfKind<SettingsEditor>, public settings::Pag
   platform::Hwnd AddControl(std::u16string_view className, std::u16string_view text, uint32_t style,
                             int x, int y, int width, int height) override;
   void ToggleInputPanel(platform::Hwnd focus) override;
+  int ModeNumber() const override { return m_modeNumber; }
+  std::vector<settings::ListedMode> ListedModes() const override;
+  void HidePageControls() override;
+  void ShowButtons(settings::EditorButtons buttons) override;
+  void ShowEnableBox(settings::EnableBox box) override;
+  void PlaceFrames(int frameY, int frameHeight, settings::UpperFrame upper) override;
+  void ShowSelectedPage() override { ShowPage(ShownPageEnabled()); }
 
   bool changed() const { return m_changed; }
   // The mode the open file belongs to.
@@ -55,7 +64,6 @@ class SettingsEditor : public WindowOfKind<SettingsEditor>, public settings::Pag
   void FillLists(const ConfigFile& language);
   void OpenMode(int mode);
   void FillControlsFromMode();
-  void HidePageControls();
   void ShowPage(int enabled);
   // The numeric Enable value of the page shown; 1 for a page without one.
   int ShownPageEnabled();
@@ -94,8 +102,8 @@ class SettingsEditor : public WindowOfKind<SettingsEditor>, public settings::Pag
   settings::BacklightPage m_externalBacklight{*this, settings::PowerSource::External};
   settings::PowerPage m_power{*this};
   settings::MiscPage m_misc{*this};
-  settings::EmptyPage m_switches{*this, u"Switches", 145};
-  settings::EmptyPage m_callFilter{*this, u"Call Filter", 120};
+  settings::SwitchesPage m_switches{*this};
+  settings::CallFilterPage m_callFilter{*this};
   // In the order of the page list.
   std::array<settings::SettingsPage*, kPageCount> m_pages;
   std::vector<settings::LoadStep> m_loadSteps;

@@ -232,25 +232,6 @@ TEST_F(SettingsEditorTest, SavesAModeDeletedWhileOpen) {
   EXPECT_EQ(ModeValue(3, u"Mode Name"), u"Normal");
 }
 
-// Given the Switches page, whose controls come later, an empty frame
-// should show without an Enable box, and nothing should be stored.
-TEST_F(SettingsEditorTest, TheSwitchesPageIsEmpty) {
-  const std::u16string before = ModeText(3);
-  OpenEditor();
-  ChoosePage(test::kSwitchesPage);
-  std::vector<Hwnd> visible;
-  for (Hwnd control : driver().Controls()) {
-    if (platform::IsWindowVisible(control)) {
-      visible.push_back(control);
-    }
-  }
-  // Mode list, page list, Save, Close and the page frame: no Enable box.
-  EXPECT_EQ(visible.size(), 5u);
-  driver().Tap(CloseButton());
-  EXPECT_FALSE(Asking());
-  EXPECT_EQ(ModeText(3), before);
-}
-
 // Given logging is on, opening should log its header and its eight steps
 // in order.
 TEST_F(SettingsEditorTest, LogsTheOpeningSteps) {

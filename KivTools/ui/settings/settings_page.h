@@ -15,6 +15,20 @@
 
 namespace kiv::settings {
 
+// The editor's buttons below the page: "Save" with "Close", or "Save" with
+// "Back" while a page shows a sub-page.
+enum class EditorButtons { SaveAndClose, SaveAndBack };
+// The editor's Enable check box.
+enum class EnableBox { Hidden, Checked, Unchecked };
+// The group box drawn above the page frame (the switches overview's).
+enum class UpperFrame { Hidden, Shown };
+
+// A listed mode: its real number and its name.
+struct ListedMode {
+  int number = 0;
+  std::u16string name;
+};
+
 // What a page reaches of the editor that holds it.
 class PageHost {
  public:
@@ -29,6 +43,18 @@ class PageHost {
   // The "abc" buttons: lowers the input panel when an "abc" button raised
   // it, else raises it and gives focus the keyboard.
   virtual void ToggleInputPanel(platform::Hwnd focus) = 0;
+
+  // The mode the open file belongs to, and the modes of the mode list.
+  virtual int ModeNumber() const = 0;
+  virtual std::vector<ListedMode> ListedModes() const = 0;
+
+  // For a page that shows itself (ShowItself): the editor's own controls.
+  virtual void HidePageControls() = 0;
+  virtual void ShowButtons(EditorButtons buttons) = 0;
+  virtual void ShowEnableBox(EnableBox box) = 0;
+  virtual void PlaceFrames(int frameY, int frameHeight, UpperFrame upper) = 0;
+  // Shows the page selected in the page list, as a change of page does.
+  virtual void ShowSelectedPage() = 0;
 };
 
 // Reading one mode key into the page's controls.
@@ -64,6 +90,11 @@ class SettingsPage {
   // A WM_COMMAND from one of the page's controls; false when the control
   // is not the page's.
   virtual bool Command(platform::Hwnd control, uint16_t code) = 0;
+  // A page with views of its own shows itself, editor controls included,
+  // given its Enable value; false leaves it to the editor.
+  virtual bool ShowItself(int /*enabled*/) { return false; }
+  // The editor's "Back" was pressed.
+  virtual void Back() {}
 
   void Hide() const;
   const std::vector<platform::Hwnd>& controls() const { return m_controls; }

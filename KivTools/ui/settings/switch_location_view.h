@@ -1,0 +1,36 @@
+// The cells that select the mode: the cells the phone reported (the cell
+// log) and the mode's own, stored as "CellLacID".
+#pragma once
+
+#include "KivTools/ui/settings/switch_sub_page.h"
+
+namespace kiv::settings {
+
+class SwitchLocationView : public SwitchSubPage {
+ public:
+  // The newest report lines shown of a cell log that grew beyond this.
+  static constexpr size_t kMaxAvailableRows = 1000;
+
+  using SwitchSubPage::SwitchSubPage;
+
+  std::u16string_view EnableKey() const override { return u"EnableLocation"; }
+  void Create(const ConfigFile& language) override;
+  std::vector<LoadStep> LoadSteps() override;
+  void EmptyRules() override;
+  bool Command(platform::Hwnd control, uint16_t code) override;
+
+ private:
+  void LoadCellLog();
+  void LoadCells(const ConfigFile& mode);
+  void AddCell();
+  void StoreCells() const;
+  void Clean();
+
+  platform::Hwnd m_available = platform::Hwnd::None;
+  platform::Hwnd m_set = platform::Hwnd::None;
+  platform::Hwnd m_clean = platform::Hwnd::None;
+  platform::Hwnd m_plus = platform::Hwnd::None;
+  platform::Hwnd m_minus = platform::Hwnd::None;
+};
+
+}  // namespace kiv::settings

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "KivTools/ui/settings/editor_test_fixture.h"
+#include "platform/clock.h"
+
+namespace kiv {
+namespace {
+
+using platform::Hwnd;
+using Rows = std::vector<std::vector<std::u16string>>;
+
+class SwitchesPageTest : public test::EditorFixture {
+ protected:
+  Rows ListRows(Hwnd list, int columns) const {
+    Rows rows;
+    for (int row = 0; row < platform::ListViewGetItemCount(list); ++row) {
+      std::vector<std::u16string> texts;
+      for (int column = 0; column < columns; ++column) {
+        texts.push_back(platform::ListViewGetItemText(list, row, column));
+      }
+      rows.push_back(texts);
+    }
+    return rows;
+  }
+
+  void OpenView(int buttonY) {
+    ChoosePage(test::kSwitchesPage);
+    TapAt(50, buttonY);
+  }
+  void OpenTimeView() { OpenView(140); }
+  void OpenCalendarView() { OpenView(161); }
+  void OpenLocationView() { OpenView(182); }
+  Hwnd TimeList() const { return At(15, 105); }
+  Hwnd CalendarList() const { return At(15, 105); }
+  Hwnd DayButton(int day) const { return At(15 + 20 * day, 80); }
+
+  void SetPickerTime(int hour, int minute) {
+    platform::SystemTime time = platform::GetLocalTime();
+    time.hour = hour;
+    time.minute = minute;
+    platform::DateTimeSetSystemTime(At(165, 80), time);
+  }
+
+  bool VisibleAt(int x, int y) const {
+    for (Hwnd control : m_driver->Controls()) {
+      platform::Rect rect = platform::GetWindowRect(control);
+      if (rect.left == x && rect.top == y && platform::IsWindowVisible(control)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void WriteFile(std::u16string_view path, std::u16string_view text) {
+    ASSERT_TRUE(platform::SaveTextFile(path, text));
+  }
+};
+
+// Given the overview, its permissions load from the mode, store "1" or "0"
+// when tapped without counting as unsaved changes, and no Enable box shows.
+TEST_F(SwitchesPageTest, PermissionsStoreWithoutTheSaveQuestion) {
+  SetModeValues(3, {{u"SwitchCalendar", u"1"}, {u"SwitchTime", u"0"}, {u"SwitchCellID", u"01"}});
+  OpenEditor();
+  ChoosePage(test::kSwitchesPage);
+  EXPECT_FALSE(VisibleAt(3, 61)) << "no Enable box";
+  EXPECT_EQ(StateAt(20, 75).check, 1);
+  EXPECT_EQ(StateAt(20, 93).check, 0);
+  EXPECT_EQ(StateAt(20, 111).check, 1);
+  TapAt(20, 75);
+  TapAt(20, 93);
+  driver().Tap(CloseButton());
+  EXPECT_FALSE(Asking());
+  EXPECT_EQ(ModeValue(3, u"SwitchCalendar"), u"1") << "closed without saving";
+}
+
+// Given stored switch times, the time view shows them last first with padded
+// times; a rule added for Monday and Sunday at 7:05 goes on top, and the
+// rows are stored in the order shown.
+TEST_F(SwitchesPageTest, TimeRulesShowAndStoreInListOrder) {
+  SetModeValues(3, {{u"Switch Time", u"135:8:30/67:10:5/"}, {u"EnableProgrammedSwitches", u"1"}});
+  OpenEditor();
+  OpenTimeView();
+  EXPECT_TRUE(platform::IsWindowVisible(driver().ControlWithText(u"Back")));
+  EXPECT_FALSE(platform::IsWindowVisible(CloseButton()));
+  EXPECT_EQ(ListRows(TimeList(), 2), (Rows{{u"-----SS", u"10:05"}, {u"M-W-F--", u"08:30"}}));
+  driver().Tap(DayButton(0));
+  driver().Tap(DayButton(6));
+  SetPickerTime(7, 5);
+  TapAt(193, 130);
+  EXPECT_EQ(ListRows(TimeList(), 2)[0], (std::vector<std::u16string>{u"M-----S", u"7:5"}));
+  EXPECT_EQ(ModeValue(3, u"Switch Time"), u"135:8:30/67:10:5/") << "not saved yet";
+  driver().Tap(SaveButton());
+  EXPECT_EQ(ModeValue(3, u"Switch Time"), u"17:7:5/67:10:05/135:08:30/");
+
+  driver().TapInside(TimeList(), platform::Point{20, 18 + 16 * 1 + 8});
+  TapAt(193, 160);
+  driver().Tap(SaveButton());
+  EXPECT_EQ(ModeValue(3, u"Switch Time"), u"17:7:5/135:08:30/");
+}
+
+// Given day names translated to whole words, the days stored are still the
+// days of the row, not read back from its text.
+TEST_F(SwitchesPageTest, LongDayLabelsKeepTheRightDays) {
+  WriteFile(LanguageFilePath(), u"<Monday : Mon>\n<Tuesday : Tue>\n<Sunday : Sun>\n");
+  SetModeValues(3, {{u"Switch Time", u"27:9:00/"}, {u"EnableProgrammedSwitches", u"1"}});
+  OpenEditor();
+  OpenTimeView();
+  EXPECT_EQ(ListRows(TimeList(), 2), (Rows{{u"-Tue----Sun", u"09:00"}}));
+  driver().Tap(DayButton(0));
+  SetPickerTime(6, 0);
+  TapAt(193, 130);
+  driver().Tap(SaveButton());
+  EXPECT_EQ(ModeValue(3, u"Switch Time"), u"1:6:0/27:09:00/");
+}
+
+// Given the view's Enable box unchecked, the list empties on the screen and
+// "0" is stored while the rules stay; the view survives a change of page and
+// "Back" returns to the overview.
+TEST_F(SwitchesPageTest, EnableBoxBackAndTheViewKeptAcrossPages) {
+  SetModeValues(3, {{u"Switch Time", u"1:8:00/"}, {u"EnableProgrammedSwitches", u"1"}});
+  OpenEditor();
+  OpenTimeView();
+  driver().Tap(EnableBox());
+  EXPECT_EQ(platform::ListViewGetItemCount(TimeList()), 0);
+  EXPECT_FALSE(State(TimeList()).enabled);
+  driver().Tap(SaveButton());
+  EXPECT_EQ(ModeValue(3, u"EnableProgrammedSwitches"), u"0");
+  EXPECT_EQ(ModeValue(3, u"Switch Time"), u"1:8:00/");
+
+  ChoosePage(test::kVolumesPage);
+  ChoosePage(test::kSwitchesPage);
+  EXPECT_TRUE(platform::IsWindowVisible(TimeList())) << "the time view again";
+  driver().Tap(driver().ControlWithText(u"Back"));
+  EXPECT_TRUE(platform::IsWindowVisible(At(20, 75)));
+  EXPECT_TRUE(platform::IsWindowVisible(CloseButton()));
+  EXPECT_FALSE(VisibleAt(3, 61)) << "no Enable box";
+}
+
+// Given modes named Work and Work late, calendar rules load with their mode
+// names and statuses, and a new rule is stored with the number of the mode
+// named, its status code and its category; separators typed in a category
+// cannot break the stored list.
+TEST_F(SwitchesPageTest, CalendarRulesNameTheirModes) {
+  SetModeValues(4, {{u"Mode Name", u"Work"}});
+  SetModeValues(5, {{u"Mode Name", u"Work late"}});
+  SetModeValues(3, {{u"Calendar Rule", u"5:2:Gym/4:-1:/9:4:x:y/"}, {u"EnableOutlook", u"1"}});
+  OpenEditor();
+  OpenCalendarView();
+  EXPECT_EQ(ListRows(CalendarList(), 3), (Rows{{u"", u"Out of office", u"x:y"},
+                                               {u"Work", u"", u""},
+                                               {u"Work late", u"Busy", u"Gym"}}));
+  Hwnd modes = At(15, 80);
+  for (int i = 0; i < platform::ComboBoxGetCount(modes); ++i) {
+    if (platform::ComboBoxGetLBText(modes, i) == u"Work") {
+      Choose(modes, i);
+    }
+  }
+  ChooseAt(85, 80, 3);  // Tentative
+  platform::SetWindowText(At(160, 80), u"Team/A>B");
+  TapAt(207, 140);
+  driver().Tap(SaveButton());
+  EXPECT_EQ(ModeValue(3, u"Calendar Rule"), u"4:1:Team A B/0:3:x:y/4:-1:/5:2:Gym/");
+}
+
+// Given a cell log, the available list shows its report lines newest first
+// (the empty line after the first at the bottom); "+" adds a cell once;
+// "Clean" leaves the log's first line only.
+TEST_F(SwitchesPageTest, CellsFromTheLogAndClean) {
+  WriteFile(CellIdFilePath(),
+            u"<TimeInterval : 5>\n\n16-12 08:00 : 100-200\n16-12 09:30 : 300-400\n");
+  SetModeValues(3, {{u"CellLacID", u"9-9/"}, {u"EnableLocation", u"1"}});
+  OpenEditor();
+  OpenLocationView();
+  Hwnd available = At(10, 80);
+  Hwnd set = At(145, 80);
+  EXPECT_EQ(ListRows(available, 1),
+            (Rows{{u"16-12 09:30 : 300-400"}, {u"16-12 08:00 : 100-200"}, {u""}}));
+  EXPECT_EQ(ListRows(set, 1), (Rows{{u"9-9"}}));
+  driver().TapInside(available, platform::Point{20, 18 + 8});
+  TapAt(160, 182);
+  TapAt(160, 182);
+  EXPECT_EQ(ListRows(set, 1), (Rows{{u"300-400"}, {u"9-9"}}));
+  driver().Tap(SaveButton());
+  EXPECT_EQ(ModeValue(3, u"CellLacID"), u"300-400/9-9/");
+
+  TapAt(50, 182);
+  EXPECT_EQ(platform::ListViewGetItemCount(available), 0);
+  std::optional<std::vector<uint8_t>> bytes = platform::ReadFileBytes(CellIdFilePath());
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "<TimeInterval : 5>\r\n");
+}
+
+}  // namespace
+}  // namespace kiv

@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "platform/controls.h"
-#include "platform/emulated/device_db.h"
 #include "platform/shell_ui.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/test_device.h"

@@ -80,9 +80,9 @@ TEST_F(ToolsWindowTest, ShowsTheHomeScreen) {
   driver->Result();
 }
 
-// Given "Control", the switch options should open over the tools window,
-// owned by it, with the four buttons disabled; after they close all four
-// are enabled again.
+// Given "Control", "Manage" or "Configure", its window should open over the
+// tools window, owned by it, with the four buttons disabled; after it closes
+// all four are enabled again.
 TEST_F(ToolsWindowTest, ASubWindowDisablesTheButtonsWhileItRuns) {
   auto driver = Open();
   Hwnd tools = driver->Window();
@@ -96,8 +96,14 @@ TEST_F(ToolsWindowTest, ASubWindowDisablesTheButtonsWhileItRuns) {
   driver->Tap(driver->ControlWithText(u"Close"));
   EXPECT_EQ(driver->Window(), tools);
   EXPECT_THAT(Enabled(tools), ElementsAreArray({true, true, true, true}));
-  for (std::u16string_view pending : {u"Manage", u"Configure"}) {
-    driver->Tap(driver->ControlWithText(pending));
+  for (std::u16string_view button : {u"Manage", u"Configure"}) {
+    driver->Tap(driver->ControlWithText(button));
+    Hwnd opened = driver->Window();
+    ASSERT_NE(opened, tools) << "the window of " << std::string(button.begin(), button.end());
+    EXPECT_EQ(platform::GetWindowOwner(opened), tools);
+    EXPECT_THAT(Enabled(tools), ElementsAreArray({false, false, false, false}));
+    driver->Close();
+    EXPECT_EQ(driver->Window(), tools);
     EXPECT_THAT(Enabled(tools), ElementsAreArray({true, true, true, true}));
   }
   driver->Tap(driver->ControlWithText(u"Quit"));

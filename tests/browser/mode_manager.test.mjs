@@ -81,12 +81,11 @@ function staticText(text) {
 async function tap(x, y) {
   await page.locator("#screen").click({ position: { x, y } });
 }
-// One key at a time, each once the box shows the text so far (the page
-// sends every key as its own request; it shows a backslash doubled).
+// One key at a time, each once the box shows the text so far.
 async function type(text, before = "") {
   for (let i = 1; i <= text.length; i++) {
     await page.keyboard.type(text[i - 1]);
-    const shown = (before + text.slice(0, i)).replaceAll("\\", "\\\\");
+    const shown = before + text.slice(0, i);
     await page.locator("#screen .control.edit", { hasText: shown }).first().waitFor();
   }
 }
@@ -109,8 +108,10 @@ async function acknowledge(text) {
 async function eventually(check) {
   while (!check()) await new Promise((resolve) => setTimeout(resolve, 50));
 }
+// The mode list shows its selected entry only: the device's screen lists
+// every entry.
 async function listed(name) {
-  await page.locator("#screen .control.combobox", { hasText: name }).first().waitFor();
+  await eventually(() => device("screen").includes(`"${name}"`));
 }
 
 test("a copy of a mode is added and the first mode renamed", { timeout: 60000 }, async () => {
@@ -139,7 +140,7 @@ test("deleting a mode renumbers the files, lists and references", { timeout: 600
 
   await tap(...at.delete);
   await answerYes("Are you sure to want to delete this mode ?");
-  await page.locator("#screen .control.combobox", { hasText: "Work" }).waitFor({ state: "detached" });
+  await eventually(() => value("KivModes\\KivMode1.txt", "Mode Name") === "Quiet");
   assert.equal(value("KivModes\\KivMode1.txt", "Mode Name"), "Quiet");
   assert.equal(value("KivModes\\KivMode5.txt", "Mode Name"), "Copy");
   assert.equal(existsSync(dataFile("KivModes\\KivMode6.txt")), false);
@@ -167,10 +168,12 @@ test("all modes are backed up to a folder and restored", { timeout: 60000 }, asy
   const rows = page.locator("#screen .control.systreeview32 .row");
   await rows.filter({ hasText: "Card" }).waitFor();
   const names = await rows.allTextContents();
-  await tap(80, 18 + 17 * names.findIndex((name) => name.trim() === "Card"));
+  // A row's text starts with its expand sign, if it has one.
+  const card = names.findIndex((name) => name.replace(/^[+\u2212]/, "").trim() === "Card");
+  await tap(80, 18 + 17 * card);
   await tap(75, 220);
   await page.locator("#screen .control.systreeview32").waitFor({ state: "detached" });
-  await page.locator("#screen .control.edit", { hasText: "\\\\Card" }).waitFor();
+  await page.locator("#screen .control.edit", { hasText: "\\Card" }).waitFor();
   await tap(...at.backup);
   await answerYes("Backup All Your Modes ?");
   await acknowledge("Backup/Restore succeed");

@@ -90,24 +90,35 @@ void BackgroundWindow::StartWatchers() {
   global.Close();
 }
 
-LResult BackgroundWindow::OnMessage(uint32_t message, WParam, LParam lParam) {
+bool BackgroundWindow::ChangesTheRadio(uint32_t message) {
+  return message == platform::WM_CLOSE || message == KIVM_WATCHPHONE_ON ||
+         message == KIVM_WATCHPHONE_OFF || message == KIVM_WATCHCELL_ON ||
+         message == KIVM_WATCHCELL_OFF || message == KIVM_RESTARTRADIO;
+}
+
+LResult BackgroundWindow::OnMessage(uint32_t message, WParam wParam, LParam lParam) {
+  // Stopping the connection serves the sends that reach this window while
+  // its radio thread ends; one of them (the wake-up helper's restart, say)
+  // must not stop the same connection again from inside: it is handled
+  // once the change in progress is done.
+  if (ChangesTheRadio(message)) {
+    if (m_changingRadio) {
+      platform::PostMessage(window(), message, wParam, lParam);
+      return 0;
+    }
+    m_changingRadio = true;
+    LResult result = HandleRadioMessage(message);
+    m_changingRadio = false;
+    return result;
+  }
   switch (message) {
-    case platform::WM_CLOSE:
-      Close();
-      break;
     case WM_DBNOTIFICATION:
       if (m_calendarWatched && m_onCalendarChanged) {
         m_onCalendarChanged();
       }
       break;
-    case KIVM_WATCHPHONE_ON:
-      StartRadio();
-      break;
     case KIVM_WATCHCALENDAR_ON:
       m_calendarWatched = true;
-      break;
-    case KIVM_WATCHPHONE_OFF:
-      StopRadio();
       break;
     case KIVM_WATCHCALENDAR_OFF:
       m_calendarWatched = false;
@@ -116,6 +127,23 @@ LResult BackgroundWindow::OnMessage(uint32_t message, WParam, LParam lParam) {
       if (m_radio) {
         m_radio->LoadCallSettings(static_cast<int>(lParam));
       }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+LResult BackgroundWindow::HandleRadioMessage(uint32_t message) {
+  switch (message) {
+    case platform::WM_CLOSE:
+      Close();
+      break;
+    case KIVM_WATCHPHONE_ON:
+      StartRadio();
+      break;
+    case KIVM_WATCHPHONE_OFF:
+      StopRadio();
       break;
     case KIVM_WATCHCELL_ON:
       StartRadio();

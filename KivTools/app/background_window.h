@@ -48,11 +48,14 @@ class BackgroundWindow : public WindowOfKind<BackgroundWindow> {
   void OnInit() override;
   platform::LResult OnMessage(uint32_t message, platform::WParam wParam,
                               platform::LParam lParam) override;
+  static bool ChangesTheRadio(uint32_t message);
+  platform::LResult HandleRadioMessage(uint32_t message);
   void StartRadio();
   void StopRadio();
   void Close();
 
   CalendarChangeHandler m_onCalendarChanged;
+  bool m_changingRadio = false;
   bool m_radioRunning = false;
   bool m_calendarWatched = false;
   std::unique_ptr<RadioConnection> m_radio;

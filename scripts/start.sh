@@ -12,8 +12,9 @@ kivdevice=build/bin/kivdevice
 if [ ! -f "$root/device.db" ]; then
   "$kivdevice" --root "$root" init
 fi
-# The first start of KivTools writes the data files it is missing.
-"$kivdevice" --root "$root" exec KivTools
+# The first start of KivTools writes the data files it is missing; without a
+# window (a start without words shows the mode indicator).
+"$kivdevice" --root "$root" exec KivTools ReSchedule
 echo "Device: $(cd "$root" && pwd)"
 echo "Kivanta data files: $("$kivdevice" --root "$root" path '\Program Files\Kivanta')"
 # The device runs in the foreground until Ctrl-C; open the printed address

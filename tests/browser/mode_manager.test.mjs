@@ -4,58 +4,28 @@
 // window opens it.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync,
-         existsSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { spawn } from "node:child_process";
+import { mkdirSync, readFileSync, symlinkSync, writeFileSync, existsSync } from "node:fs";
 import path from "node:path";
-import { chromium } from "playwright-core";
+import { BrowserDevice, binDir } from "./browser_device.mjs";
 
-const binDir = path.resolve(process.env.KIV_BIN_DIR || "build/bin");
-const kivdevice = path.join(binDir, "kivdevice");
 const install = "\\Program Files\\Kivanta";
-let folder, root, daemon, browser, page, manager, managerEnded;
+let phone, page, manager, managerEnded;
 
-function device(...args) {
-  return execFileSync(kivdevice, ["--root", root, ...args],
-                      { encoding: "utf8", stdio: ["ignore", "pipe", "inherit"] });
-}
+const device = (...args) => phone.run(...args);
 const host = (devicePath) => device("path", devicePath).trim();
 const dataFile = (relative) => host(`${install}\\${relative}`);
 const read = (relative) => readFileSync(dataFile(relative), "utf8");
 const value = (relative, key) => read(relative).match(new RegExp(`<${key} : ([^>]*)>`))?.[1];
 
-function startDaemon() {
-  return new Promise((resolve, reject) => {
-    daemon = spawn(kivdevice, ["--root", root, "start", "--http", "127.0.0.1:0"]);
-    let output = "";
-    daemon.stdout.on("data", (chunk) => {
-      output += chunk;
-      const url = output.match(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/);
-      if (url) resolve(url[0]);
-    });
-    daemon.stderr.on("data", (chunk) => { output += chunk; });
-    daemon.on("exit", (code) => reject(new Error(`daemon ended (${code}): ${output}`)));
-    setTimeout(() => reject(new Error("no address from the daemon: " + output)), 15000);
-  });
-}
-
 before(async () => {
-  folder = mkdtempSync(path.join(tmpdir(), "kivmanage-"));
-  root = path.join(folder, "device");
+  phone = new BrowserDevice("kivmanage-");
   device("init");
-  const url = await startDaemon();
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-           "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  });
-  page = await browser.newPage();
-  await page.goto(url);
+  page = await phone.openPage();
   const program = `${install}\\kivmanagedemo.exe`;
   symlinkSync(path.join(binDir, "kivmanagedemo"), host(program));
   manager = spawn(path.join(binDir, "kivmanagedemo"), [], {
-    env: { ...process.env, KIV_DEVICE: root, KIV_MODULE: program, KIV_CMDLINE: "" },
+    env: { ...process.env, KIV_DEVICE: phone.root, KIV_MODULE: program, KIV_CMDLINE: "" },
     stdio: "inherit",
   });
   managerEnded = new Promise((resolve) => manager.on("exit", resolve));
@@ -63,15 +33,8 @@ before(async () => {
 });
 
 after(async () => {
-  await browser?.close();
   if (manager && manager.exitCode === null) manager.kill("SIGTERM");
-  if (daemon && daemon.exitCode === null) {
-    const ended = new Promise((resolve) => daemon.on("exit", resolve));
-    daemon.kill("SIGTERM");
-    await ended;
-  }
-  device("poweroff");
-  rmSync(folder, { recursive: true, force: true });
+  await phone?.close();
 });
 
 function staticText(text) {

@@ -3,60 +3,22 @@
 // reopening; a time rule added and removed on the switches page.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, readFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import path from "node:path";
-import { chromium } from "playwright-core";
+import { readFileSync } from "node:fs";
+import { BrowserDevice } from "./browser_device.mjs";
 
-const binDir = path.resolve(process.env.KIV_BIN_DIR || "build/bin");
-const kivdevice = path.join(binDir, "kivdevice");
-let folder, root, daemon, browser, page;
+let phone, page;
 
-function device(...args) {
-  return execFileSync(kivdevice, ["--root", root, ...args],
-                      { encoding: "utf8", stdio: ["ignore", "pipe", "inherit"] });
-}
-
-function startDaemon() {
-  return new Promise((resolve, reject) => {
-    daemon = spawn(kivdevice, ["--root", root, "start", "--http", "127.0.0.1:0"]);
-    let output = "";
-    daemon.stdout.on("data", (chunk) => {
-      output += chunk;
-      const url = output.match(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/);
-      if (url) resolve(url[0]);
-    });
-    daemon.stderr.on("data", (chunk) => { output += chunk; });
-    daemon.on("exit", (code) => reject(new Error(`daemon ended (${code}): ${output}`)));
-    setTimeout(() => reject(new Error("no address from the daemon: " + output)), 15000);
-  });
-}
+const device = (...args) => phone.run(...args);
 
 before(async () => {
-  folder = mkdtempSync(path.join(tmpdir(), "kiveditor-"));
-  root = path.join(folder, "device");
+  phone = new BrowserDevice("kiveditor-");
   device("init");
   device("exec", "KivTools", "SetMode", "3");
-  const url = await startDaemon();
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-           "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  });
-  page = await browser.newPage();
-  await page.goto(url);
+  page = await phone.openPage();
 });
 
 after(async () => {
-  await browser?.close();
-  if (daemon && daemon.exitCode === null) {
-    const ended = new Promise((resolve) => daemon.on("exit", resolve));
-    daemon.kill("SIGTERM");
-    await ended;
-  }
-  device("poweroff");
-  rmSync(folder, { recursive: true, force: true });
+  await phone?.close();
 });
 
 // Opens the tools window and its "Configure"; resolves when the editor has

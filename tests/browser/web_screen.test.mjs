@@ -4,35 +4,14 @@
 // on its event stream.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { spawn } from "node:child_process";
+import { readFileSync, symlinkSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { chromium } from "playwright-core";
+import { BrowserDevice, binDir } from "./browser_device.mjs";
 
-const binDir = path.resolve(process.env.KIV_BIN_DIR || "build/bin");
-const kivdevice = path.join(binDir, "kivdevice");
-let folder, root, daemon, browser, page;
+let phone, page;
 
-function device(...args) {
-  return execFileSync(kivdevice, ["--root", root, ...args],
-                      { encoding: "utf8", stdio: ["ignore", "pipe", "inherit"] });
-}
-
-// The daemon prints the page's address (token included) once it listens.
-function startDaemon() {
-  return new Promise((resolve, reject) => {
-    daemon = spawn(kivdevice, ["--root", root, "start", "--http", "127.0.0.1:0"]);
-    let output = "";
-    daemon.stdout.on("data", (chunk) => {
-      output += chunk;
-      const url = output.match(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/);
-      if (url) resolve(url[0]);
-    });
-    daemon.stderr.on("data", (chunk) => { output += chunk; });
-    daemon.on("exit", (code) => reject(new Error(`daemon ended (${code}): ${output}`)));
-  });
-}
+const device = (...args) => phone.run(...args);
 
 // Runs a test program as the device's launcher would, so that its exit code
 // is ours to see.
@@ -40,7 +19,7 @@ function runDeviceProgram(name, words = "") {
   const program = `\\Program Files\\Kivanta\\${name}.exe`;
   symlinkSync(path.join(binDir, name), device("path", program).trim());
   const child = spawn(path.join(binDir, name), [], {
-    env: { ...process.env, KIV_DEVICE: root, KIV_MODULE: program, KIV_CMDLINE: words },
+    env: { ...process.env, KIV_DEVICE: phone.root, KIV_MODULE: program, KIV_CMDLINE: words },
     stdio: "inherit",
   });
   return new Promise((resolve) => child.on("exit", resolve));
@@ -51,31 +30,15 @@ function modeFile(n) {
 }
 
 before(async () => {
-  folder = mkdtempSync(path.join(tmpdir(), "kivweb-"));
-  root = path.join(folder, "device");
+  phone = new BrowserDevice("kivweb-");
   device("init");
   device("clock", "set", "2026-12-14 08:00:00");
   device("exec", "KivTools", "SetMode", "3");
-  const url = await startDaemon();
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-           "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  });
-  page = await browser.newPage();
-  await page.goto(url);
-  await page.locator("#live", { hasText: "live" }).waitFor();
+  page = await phone.openPage();
 });
 
 after(async () => {
-  await browser?.close();
-  if (daemon && daemon.exitCode === null) {
-    const ended = new Promise((resolve) => daemon.on("exit", resolve));
-    daemon.kill("SIGTERM");
-    await ended;
-  }
-  device("poweroff");
-  rmSync(folder, { recursive: true, force: true });
+  await phone?.close();
 });
 
 test("with no window open the phone shows its home screen with the mode", async () => {

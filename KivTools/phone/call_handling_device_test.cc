@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "KivTools/config/global_config.h"
-#include "KivTools/switching/switching_core.h"
 #include "KivTools/modes/apply_test_fixture.h"
 #include "KivTools/modes/device_test_util.h"
 #include "KivTools/phone/call_handling.h"

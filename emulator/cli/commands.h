@@ -1,8 +1,8 @@
 // The table of kivdevice's commands: name, help text and handler.
 #pragma once
 
-#include <ostream>
 #include <filesystem>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>

@@ -13,7 +13,10 @@ std::vector<std::string> ListDataFiles(const fs::path& folder) {
   std::error_code error;
   for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error)) {
-    if (it->is_regular_file(error) && !it->is_symlink(error)) {
+    // A save cut short by a crash leaves its temporary file until the next
+    // save of that file: no data file of the programs.
+    if (it->is_regular_file(error) && !it->is_symlink(error) &&
+        it->path().filename().string().find(".kivtmp") == std::string::npos) {
       files.push_back(it->path().lexically_relative(folder).generic_string());
     }
   }

@@ -81,6 +81,7 @@ class WebScreenTest : public ::testing::Test {
     m_screen.reset();
     fs::create_directories(m_folder.path() / "data" / "KivModes");
     std::ofstream(m_folder.path() / "data" / "KivModes" / "KivPhone.txt") << "<DefaultMode : 3>";
+    std::ofstream(m_folder.path() / "data" / "KivModes" / "KivPhone.txt.kivtmp123-0") << "<Def";
     std::ofstream(m_folder.path() / "secret.txt") << "outside";
     std::error_code ignored;
     fs::create_symlink(m_folder.path() / "secret.txt", m_folder.path() / "data" / "link.txt",

@@ -6,7 +6,7 @@
 #include "KivTools/config/language.h"
 #include "KivTools/resources/resources.h"
 #include "KivTools/ui/message_dialog.h"
-#include "KivTools/ui/settings/mode_icon.h"
+#include "KivTools/ui/mode_icons.h"
 #include "common/data_paths.h"
 #include "common/text.h"
 #include "platform/clock.h"
@@ -385,9 +385,7 @@ void SettingsEditor::ModeChangeFlow() {
 }
 
 void SettingsEditor::Paint() {
-  platform::PaintStruct paint = platform::BeginPaint(window());
-  settings::DrawModeImage(paint.dc, m_modeNumber, 10 * layout().scale, 10 * layout().scale);
-  platform::EndPaint(window(), paint);
+  DrawModeIcon(window(), ProgramModule(), m_modeNumber, 0, 0);
 }
 
 }  // namespace kiv

@@ -117,25 +117,6 @@ class SettingsPage {
   std::vector<platform::Hwnd> m_controls;
 };
 
-// A page whose controls come with a later version: it shows an empty frame
-// and has no Enable check box.
-class EmptyPage : public SettingsPage {
- public:
-  EmptyPage(PageHost& host, std::u16string_view name, int frameHeight)
-      : SettingsPage(host), m_name(name), m_frameHeight(frameHeight) {}
-
-  std::u16string_view Name() const override { return m_name; }
-  std::optional<std::u16string_view> EnableKey() const override { return std::nullopt; }
-  int FrameHeight() const override { return m_frameHeight; }
-  void Create(const ConfigFile&) override {}
-  void Show(bool) override {}
-  bool Command(platform::Hwnd, uint16_t) override { return false; }
-
- private:
-  std::u16string_view m_name;
-  int m_frameHeight;
-};
-
 // Control styles the pages share.
 inline constexpr uint32_t kDropDownList = 0x50210003;
 inline constexpr uint32_t kSortedDropDownList = 0x50210103;

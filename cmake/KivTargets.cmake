@@ -27,14 +27,6 @@ function(kiv_test_executable name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kivtesting GTest::gmock GTest::gtest_main)
-  # The test framework's headers parsed once per test program rather than
-  # once per test file (about a third of a test file's compile time), where
-  # the files are many. ccache does not cache compiles that use one, so a
-  # build through a compiler launcher goes without.
-  list(LENGTH ARG_SOURCES count)
-  if(count GREATER_EQUAL 8 AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
 

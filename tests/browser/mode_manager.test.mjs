@@ -124,6 +124,8 @@ test("applying the selected mode makes it the current one", { timeout: 60000 }, 
 
 test("all modes are backed up to a folder and restored", { timeout: 60000 }, async () => {
   mkdirSync(host("\\Card"));
+  // Every action disables the manager's buttons until it is done.
+  device("wait-idle");
   // The folder is picked in the file browser: the root expanded, Card tapped.
   await tap(...at.browse);
   await page.locator("#screen .control.systreeview32").waitFor();

@@ -15,7 +15,7 @@ namespace {
 
 using platform::Hwnd;
 using test::DialogDriver;
-using Rows = std::vector<std::pair<std::u16string, std::u16string>>;
+using Rows = std::vector<std::vector<std::u16string>>;
 
 class ContactsPickerTest : public ::testing::Test {
  protected:
@@ -29,15 +29,6 @@ class ContactsPickerTest : public ::testing::Test {
     ASSERT_EQ(m_device.Kivdevice(args).exitCode, 0);
   }
 
-  static Rows ListRows(Hwnd list) {
-    Rows rows;
-    for (int row = 0; row < platform::ListViewGetItemCount(list); ++row) {
-      rows.emplace_back(platform::ListViewGetItemText(list, row, 0),
-                        platform::ListViewGetItemText(list, row, 1));
-    }
-    return rows;
-  }
-
   static void TapRow(DialogDriver& driver, Hwnd list, int row) {
     driver.TapInside(list, platform::Point{20, 18 + 16 * row + 8});
   }
@@ -45,7 +36,7 @@ class ContactsPickerTest : public ::testing::Test {
   Rows Picked() const {
     Rows rows;
     for (const PickedNumber& entry : m_picker.entries()) {
-      rows.emplace_back(entry.name, entry.number);
+      rows.push_back({entry.name, entry.number});
     }
     return rows;
   }
@@ -70,7 +61,7 @@ TEST_F(ContactsPickerTest, ListsEveryNumberOfEveryContact) {
   auto driver = Open();
   Hwnd list = driver->Controls(platform::kListViewClass).at(0);
   EXPECT_EQ(
-      ListRows(list),
+      test::ListViewRows(list, 2),
       (Rows{{u"Ann Lee", u"09"}, {u"Ann Lee", u"06"}, {u"Ann Lee", u"01"}, {u"Bob Ray", u"02"}}));
   EXPECT_EQ(driver->State(list).columns,
             (std::vector<std::pair<std::u16string, int>>{{u"Name", 110}, {u"Number", 108}}));
@@ -110,7 +101,7 @@ TEST_F(ContactsPickerTest, TypedNumbersBecomeCustomRows) {
   driver->Tap(driver->ControlWithText(u"abc"));
   EXPECT_FALSE(platform::IsSipRaised());
   driver->Tap(plus);
-  ASSERT_EQ(ListRows(list), (Rows{{u"Custom", u"+33 612"}}));
+  ASSERT_EQ(test::ListViewRows(list, 2), (Rows{{u"Custom", u"+33 612"}}));
   EXPECT_EQ(platform::ListViewGetSelectedCount(list), 0);
   TapRow(*driver, list, 0);
   driver->Tap(driver->ControlWithText(u"Add"));

@@ -50,15 +50,6 @@ class NumberListDialogTest : public ::testing::Test {
             file.GetValue(u"ConvertedNumbersList")};
   }
 
-  static std::vector<std::pair<std::u16string, std::u16string>> ListRows(Hwnd list) {
-    std::vector<std::pair<std::u16string, std::u16string>> rows;
-    for (int row = 0; row < platform::ListViewGetItemCount(list); ++row) {
-      rows.emplace_back(platform::ListViewGetItemText(list, row, 0),
-                        platform::ListViewGetItemText(list, row, 1));
-    }
-    return rows;
-  }
-
   void AddContact(const std::vector<std::string>& options) {
     std::vector<std::string> args = {"contacts", "add"};
     args.insert(args.end(), options.begin(), options.end());
@@ -74,8 +65,8 @@ TEST_F(NumberListDialogTest, ShowsStoredEntriesReversedAndWritesThemBack) {
   Store(u"Ann/Bob/Cy/", u"111/222//");
   auto driver = Open();
   Hwnd list = driver->Controls(platform::kListViewClass).at(0);
-  using Rows = std::vector<std::pair<std::u16string, std::u16string>>;
-  EXPECT_EQ(ListRows(list), (Rows{{u"Cy", u""}, {u"Bob", u"222"}, {u"Ann", u"111"}}));
+  using Rows = std::vector<std::vector<std::u16string>>;
+  EXPECT_EQ(test::ListViewRows(list, 2), (Rows{{u"Cy", u""}, {u"Bob", u"222"}, {u"Ann", u"111"}}));
   EXPECT_EQ(platform::GetWindowText(driver->ControlWithText(u"Blocked Numbers List"), 64),
             u"Blocked Numbers List");
   driver->Tap(driver->ControlWithText(u"Validate"));
@@ -171,8 +162,8 @@ TEST_F(NumberListDialogTest, PlusAddsPickedNumbersNotYetListed) {
   driver->Tap(driver->ControlWithText(u"Add"));
   ASSERT_EQ(driver->Window(), dialog);
   EXPECT_TRUE(platform::IsWindowEnabled(list));
-  using Rows = std::vector<std::pair<std::u16string, std::u16string>>;
-  EXPECT_EQ(ListRows(list),
+  using Rows = std::vector<std::vector<std::u16string>>;
+  EXPECT_EQ(test::ListViewRows(list, 2),
             (Rows{{u"Ann Lee", u"0611"}, {u"Ann Lee", u"0100"}, {u"Old", u"0622"}}));
 }
 

@@ -148,4 +148,16 @@ int64_t DialogDriver::Result() {
   return result;
 }
 
+std::vector<std::vector<std::u16string>> ListViewRows(Hwnd list, int columns) {
+  std::vector<std::vector<std::u16string>> rows;
+  for (int row = 0; row < platform::ListViewGetItemCount(list); ++row) {
+    std::vector<std::u16string> texts;
+    for (int column = 0; column < columns; ++column) {
+      texts.push_back(platform::ListViewGetItemText(list, row, column));
+    }
+    rows.push_back(std::move(texts));
+  }
+  return rows;
+}
+
 }  // namespace kiv::test

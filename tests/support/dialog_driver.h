@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -20,6 +21,9 @@ class ThreadQueue;
 }
 
 namespace kiv::test {
+
+// The texts of a list view's rows, the first columns of each.
+std::vector<std::vector<std::u16string>> ListViewRows(platform::Hwnd list, int columns);
 
 class DialogDriver {
  public:

@@ -11,18 +11,6 @@ using Rows = std::vector<std::vector<std::u16string>>;
 
 class SwitchesPageTest : public test::EditorFixture {
  protected:
-  Rows ListRows(Hwnd list, int columns) const {
-    Rows rows;
-    for (int row = 0; row < platform::ListViewGetItemCount(list); ++row) {
-      std::vector<std::u16string> texts;
-      for (int column = 0; column < columns; ++column) {
-        texts.push_back(platform::ListViewGetItemText(list, row, column));
-      }
-      rows.push_back(texts);
-    }
-    return rows;
-  }
-
   void OpenView(int buttonY) {
     ChoosePage(test::kSwitchesPage);
     TapAt(50, buttonY);
@@ -82,12 +70,14 @@ TEST_F(SwitchesPageTest, TimeRulesShowAndStoreInListOrder) {
   OpenTimeView();
   EXPECT_TRUE(platform::IsWindowVisible(driver().ControlWithText(u"Back")));
   EXPECT_FALSE(platform::IsWindowVisible(CloseButton()));
-  EXPECT_EQ(ListRows(TimeList(), 2), (Rows{{u"-----SS", u"10:05"}, {u"M-W-F--", u"08:30"}}));
+  EXPECT_EQ(test::ListViewRows(TimeList(), 2),
+            (Rows{{u"-----SS", u"10:05"}, {u"M-W-F--", u"08:30"}}));
   driver().Tap(DayButton(0));
   driver().Tap(DayButton(6));
   SetPickerTime(7, 5);
   TapAt(193, 130);
-  EXPECT_EQ(ListRows(TimeList(), 2)[0], (std::vector<std::u16string>{u"M-----S", u"7:5"}));
+  EXPECT_EQ(test::ListViewRows(TimeList(), 2)[0],
+            (std::vector<std::u16string>{u"M-----S", u"7:5"}));
   EXPECT_EQ(ModeValue(3, u"Switch Time"), u"135:8:30/67:10:5/") << "not saved yet";
   driver().Tap(SaveButton());
   EXPECT_EQ(ModeValue(3, u"Switch Time"), u"17:7:5/67:10:05/135:08:30/");
@@ -105,7 +95,7 @@ TEST_F(SwitchesPageTest, LongDayLabelsKeepTheRightDays) {
   SetModeValues(3, {{u"Switch Time", u"27:9:00/"}, {u"EnableProgrammedSwitches", u"1"}});
   OpenEditor();
   OpenTimeView();
-  EXPECT_EQ(ListRows(TimeList(), 2), (Rows{{u"-Tue----Sun", u"09:00"}}));
+  EXPECT_EQ(test::ListViewRows(TimeList(), 2), (Rows{{u"-Tue----Sun", u"09:00"}}));
   driver().Tap(DayButton(0));
   SetPickerTime(6, 0);
   TapAt(193, 130);
@@ -146,9 +136,9 @@ TEST_F(SwitchesPageTest, CalendarRulesNameTheirModes) {
   SetModeValues(3, {{u"Calendar Rule", u"5:2:Gym/4:-1:/9:4:x:y/"}, {u"EnableOutlook", u"1"}});
   OpenEditor();
   OpenCalendarView();
-  EXPECT_EQ(ListRows(CalendarList(), 3), (Rows{{u"", u"Out of office", u"x:y"},
-                                               {u"Work", u"", u""},
-                                               {u"Work late", u"Busy", u"Gym"}}));
+  EXPECT_EQ(test::ListViewRows(CalendarList(), 3), (Rows{{u"", u"Out of office", u"x:y"},
+                                                         {u"Work", u"", u""},
+                                                         {u"Work late", u"Busy", u"Gym"}}));
   Hwnd modes = At(15, 80);
   for (int i = 0; i < platform::ComboBoxGetCount(modes); ++i) {
     if (platform::ComboBoxGetLBText(modes, i) == u"Work") {
@@ -173,13 +163,13 @@ TEST_F(SwitchesPageTest, CellsFromTheLogAndClean) {
   OpenLocationView();
   Hwnd available = At(10, 80);
   Hwnd set = At(145, 80);
-  EXPECT_EQ(ListRows(available, 1),
+  EXPECT_EQ(test::ListViewRows(available, 1),
             (Rows{{u"16-12 09:30 : 300-400"}, {u"16-12 08:00 : 100-200"}, {u""}}));
-  EXPECT_EQ(ListRows(set, 1), (Rows{{u"9-9"}}));
+  EXPECT_EQ(test::ListViewRows(set, 1), (Rows{{u"9-9"}}));
   driver().TapInside(available, platform::Point{20, 18 + 8});
   TapAt(160, 182);
   TapAt(160, 182);
-  EXPECT_EQ(ListRows(set, 1), (Rows{{u"300-400"}, {u"9-9"}}));
+  EXPECT_EQ(test::ListViewRows(set, 1), (Rows{{u"300-400"}, {u"9-9"}}));
   driver().Tap(SaveButton());
   EXPECT_EQ(ModeValue(3, u"CellLacID"), u"300-400/9-9/");
 

@@ -29,6 +29,9 @@ using web::ErrorReply;
 using web::HttpRequest;
 using web::HttpResponse;
 
+// The days of coming occurrences the page lists unless it asks for others.
+constexpr int64_t kOccurrenceDays = 14;
+
 // What the page may do: look and drive, never build or replace the device.
 const std::set<std::string> kPageCommands = {
     "exec",   "reg", "path", "journal", "clock",   "radio",  "calendar",  "contacts", "windows",
@@ -210,7 +213,7 @@ class Api {
 HttpResponse Occurrences(const HttpRequest& request) {
   std::string daysText = request.Param("days");
   std::optional<int64_t> days =
-      daysText.empty() ? std::optional<int64_t>(kOccurrenceDays) : Number(daysText, 1, 366);
+      daysText.empty() ? std::optional(kOccurrenceDays) : Number(daysText, 1, 366);
   if (!days) {
     return ErrorReply(400, "days: 1 to 366");
   }

@@ -38,9 +38,6 @@ inline constexpr uintmax_t kMaxPictureBytes = 4 << 20;
 // the command line imports.
 inline constexpr size_t kMaxUploadBytes = 16'000'000;
 
-// The days of coming occurrences the page lists unless it asks for others.
-inline constexpr int kOccurrenceDays = 14;
-
 // What the page is told of on its event stream: the screen when it changed,
 // and the journal's newest entry when there are new ones.
 class DeviceEvents {

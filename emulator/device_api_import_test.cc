@@ -112,6 +112,7 @@ TEST_F(DeviceApiImportTest, ImportsUploadedFilesAndListsTheComingOccurrences) {
                                             "2026-12-15 10:00 2026-12-15 11:00 2 Work Standup",
                                             "2026-12-22 10:00 2026-12-22 11:00 2 Work Standup"}));
   EXPECT_EQ(Get("/api/occurrences?days=1")["occurrences"].size(), 1u);
+  EXPECT_EQ(Get("/api/occurrences?days=0")["error"], "days: 1 to 366");
 
   auto [cardStatus, cards] = Upload("/api/contacts/import", kAddressBook);
   ASSERT_EQ(cardStatus, 200) << cards;

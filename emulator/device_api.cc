@@ -5,12 +5,15 @@
 #include <mutex>
 #include <set>
 
+#include "emulator/calendar_import.h"
 #include "emulator/child_reaper.h"
 #include "emulator/cli/commands.h"
 #include "emulator/cli/screen_commands.h"
+#include "emulator/contacts_import.h"
 #include "emulator/device_view.h"
 #include "emulator/web/kivdevice_runner.h"
 #include "platform/codepage.h"
+#include "platform/emulated/device_clock.h"
 #include "platform/emulated/device_root.h"
 #include "platform/emulated/input.h"
 #include "platform/emulated/journal_entries.h"
@@ -25,6 +28,9 @@ namespace em = platform::emulated;
 using web::ErrorReply;
 using web::HttpRequest;
 using web::HttpResponse;
+
+// The days of coming occurrences the page lists unless it asks for others.
+constexpr int64_t kOccurrenceDays = 14;
 
 // What the page may do: look and drive, never build or replace the device.
 const std::set<std::string> kPageCommands = {
@@ -163,6 +169,27 @@ class Api {
     return Reply(Json{{"days", *days}, {"changes", changes.is_array() ? changes : Json::array()}});
   }
 
+  // The bytes of a file the page uploaded, added in one transaction. One
+  // import at a time, and none beside a command: each holds the whole file
+  // in memory and writes the store the commands read.
+  HttpResponse ImportCalendarFile(const HttpRequest& request) {
+    std::lock_guard lock(m_commandMutex);
+    try {
+      return Reply(ImportJson(ImportCalendar(request.body)));
+    } catch (const CalendarError& error) {
+      return ErrorReply(400, error.what());
+    }
+  }
+
+  HttpResponse ImportContactsFile(const HttpRequest& request) {
+    std::lock_guard lock(m_commandMutex);
+    try {
+      return Reply(ContactsImportJson(ImportContacts(request.body)));
+    } catch (const VCardError& error) {
+      return ErrorReply(400, error.what());
+    }
+  }
+
   HttpResponse Image(const HttpRequest& request) {
     std::optional<Picture> picture = ReadPicture(m_options.root, request.Param("id"));
     if (!picture) {
@@ -180,6 +207,28 @@ class Api {
   web::CommandRunner m_preview;
   std::mutex m_commandMutex;
 };
+
+// What the calendar holds for the coming days, from the device's clock on:
+// series expanded, as the programs read it.
+HttpResponse Occurrences(const HttpRequest& request) {
+  std::string daysText = request.Param("days");
+  std::optional<int64_t> days =
+      daysText.empty() ? std::optional(kOccurrenceDays) : Number(daysText, 1, 366);
+  if (!days) {
+    return ErrorReply(400, "days: 1 to 366");
+  }
+  constexpr platform::FileTime kDay = 864'000'000'000;
+  platform::FileTime from = em::DeviceNow();
+  platform::FileTime to = from + *days * kDay;
+  std::optional<std::vector<Occurrence>> list = ListOccurrences(from, to);
+  if (!list) {
+    return ErrorReply(404, "this device has no calendar");
+  }
+  return Reply(Json{{"from", em::FormatDeviceTime(from).substr(0, 16)},
+                    {"to", em::FormatDeviceTime(to).substr(0, 16)},
+                    {"days", *days},
+                    {"occurrences", OccurrencesJson(*list)}});
+}
 
 HttpResponse Journal(const HttpRequest& request) {
   JournalFilter filter;
@@ -272,6 +321,7 @@ std::vector<web::ApiRoute> DeviceApiRoutes(const DeviceApiOptions& options) {
       {"GET", "/api/wakeups", get(WakeupsJson)},
       {"GET", "/api/radio", get(RadioStateJson)},
       {"GET", "/api/calendar", get(CalendarJson)},
+      {"GET", "/api/occurrences", Occurrences},
       {"GET", "/api/contacts", get(ContactsJson)},
       {"GET", "/api/clock", get(ClockJson)},
       {"GET", "/api/registry", get(RegistryJson)},
@@ -280,6 +330,10 @@ std::vector<web::ApiRoute> DeviceApiRoutes(const DeviceApiOptions& options) {
       {"GET", "/api/image", [api](const HttpRequest& r) { return api->Image(r); }},
       {"POST", "/api/input", Input},
       {"POST", "/api/command", [api](const HttpRequest& r) { return api->Command(r); }},
+      {"POST", "/api/calendar/import",
+       [api](const HttpRequest& r) { return api->ImportCalendarFile(r); }, kMaxUploadBytes},
+      {"POST", "/api/contacts/import",
+       [api](const HttpRequest& r) { return api->ImportContactsFile(r); }, kMaxUploadBytes},
   };
 }
 

@@ -32,6 +32,12 @@ std::optional<Picture> ReadPicture(const std::filesystem::path& root, std::strin
 
 inline constexpr uintmax_t kMaxPictureBytes = 4 << 20;
 
+// The largest calendar or address book the page uploads. A calendar of
+// years or an address book with photos stays well below; libical holds a
+// calendar several times its size, so the daemon keeps to a quarter of what
+// the command line imports.
+inline constexpr size_t kMaxUploadBytes = 16'000'000;
+
 // What the page is told of on its event stream: the screen when it changed,
 // and the journal's newest entry when there are new ones.
 class DeviceEvents {

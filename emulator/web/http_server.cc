@@ -88,12 +88,14 @@ std::map<std::string, std::string> ParseQuery(std::string_view text) {
   return query;
 }
 
-// What parsing the start of a connection's input found.
+// What parsing the start of a connection's input found: a request's head,
+// and where its body lies.
 struct Parsed {
-  enum class Outcome { NeedMore, Complete, Refuse };
+  enum class Outcome { NeedMore, Head, Refuse };
   Outcome outcome = Outcome::NeedMore;
   int status = 0;  // for Refuse
-  size_t used = 0;
+  size_t bodyStart = 0;
+  size_t bodyLength = 0;
   bool keepAlive = true;
   HttpRequest request;
 };
@@ -168,19 +170,23 @@ Parsed ParseRequest(std::string_view in, const HttpLimits& limits) {
       return Refuse(400);
     }
   }
-  if (length > limits.maxBodyBytes) {
-    return Refuse(413);
-  }
-  size_t bodyStart = headEnd + 4;
-  if (in.size() < bodyStart + length) {
-    return Parsed{};
-  }
-  parsed.request.body = std::string(in.substr(bodyStart, length));
-  parsed.used = bodyStart + length;
+  parsed.bodyStart = headEnd + 4;
+  parsed.bodyLength = length;
   std::string connection = Lower(parsed.request.Header("connection"));
   parsed.keepAlive = http11 ? connection != "close" : connection == "keep-alive";
-  parsed.outcome = Parsed::Outcome::Complete;
+  parsed.outcome = Parsed::Outcome::Head;
   return parsed;
+}
+
+// Takes the body and leaves what follows it (a pipelined request) in place.
+std::string TakeBody(std::string& in, const Parsed& parsed) {
+  size_t end = parsed.bodyStart + parsed.bodyLength;
+  std::string rest = in.substr(end);
+  std::string body = std::move(in);
+  body.resize(end);
+  body.erase(0, parsed.bodyStart);
+  in = std::move(rest);
+  return body;
 }
 
 std::string StatusLine(int status) {
@@ -202,12 +208,28 @@ std::string Serialise(const HttpResponse& response, bool keepAlive) {
   return out + response.body;
 }
 
-std::string ErrorResponse(int status) {
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+    }
+    out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+  }
+  return out + "\"";
+}
+
+std::string ErrorResponse(int status, std::string_view message) {
   HttpResponse response;
   response.status = status;
-  response.body = std::string("{\"error\":\"") + Reason(status) + "\"}";
+  response.body = "{\"error\":" + JsonString(message) + "}";
   return Serialise(response, false);
 }
+
+struct Refusal {
+  int status = 0;
+  std::string message;
+};
 
 }  // namespace
 
@@ -240,7 +262,10 @@ std::string HttpRequest::Param(std::string_view name) const {
 }
 
 struct HttpServer::Impl {
-  enum class State { Reading, Working, Writing, Stream };
+  // Draining: a refused request's answer is out and the rest of its body is
+  // read and dropped, so that closing does not reset the connection before
+  // the client has read the answer.
+  enum class State { Reading, Working, Writing, Stream, Draining };
 
   struct Connection {
     uint64_t id = 0;
@@ -249,6 +274,10 @@ struct HttpServer::Impl {
     std::string out;
     size_t sent = 0;
     bool closeAfterWrite = false;
+    bool drainAfterWrite = false;
+    bool bodyAdmitted = false;  // the current request's head was let through
+    bool largeBody = false;     // counted in largeBodies
+    size_t readLimit = 0;       // what is buffered of the current request
     Clock::time_point deadline;
   };
 
@@ -270,6 +299,8 @@ struct HttpServer::Impl {
 
   HttpLimits limits;
   HttpHandler handler;
+  BodyPolicy bodyPolicy;
+  size_t largeBodies = 0;  // the loop thread's own
   int listenFd = -1;
   int epollFd = -1;
   int wakeFd = -1;
@@ -299,17 +330,35 @@ struct HttpServer::Impl {
     ::epoll_ctl(epollFd, op, fd, &event);
   }
 
+  void EndLargeBody(Connection& connection) {
+    if (connection.largeBody) {
+      connection.largeBody = false;
+      --largeBodies;
+    }
+  }
+
   void Close(int fd) {
     auto it = connections.find(fd);
     if (it != connections.end() && it->second.state == State::Stream) {
       --streams;
+    }
+    if (it != connections.end()) {
+      EndLargeBody(it->second);
     }
     connections.erase(fd);
     ::epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
     ::close(fd);
   }
 
+  static bool Timed(const Connection& connection) {
+    return connection.state == State::Reading || connection.state == State::Writing ||
+           connection.state == State::Draining;
+  }
+
   void StartReading(int fd, Connection& connection) {
+    EndLargeBody(connection);
+    connection.bodyAdmitted = false;
+    connection.readLimit = limits.maxHeaderBytes + limits.maxBodyBytes + 4;
     connection.state = State::Reading;
     connection.deadline = Clock::now() + limits.requestDeadline;
     Watch(fd, EPOLLIN | EPOLLRDHUP);
@@ -324,7 +373,8 @@ struct HttpServer::Impl {
     int oldest = -1;
     Clock::time_point oldestDeadline = Clock::time_point::max();
     for (const auto& [fd, connection] : connections) {
-      if (connection.state == State::Reading && connection.deadline < oldestDeadline) {
+      bool idle = connection.state == State::Reading || connection.state == State::Draining;
+      if (idle && connection.deadline < oldestDeadline) {
         oldest = fd;
         oldestDeadline = connection.deadline;
       }
@@ -361,17 +411,59 @@ struct HttpServer::Impl {
     Flush(fd, connection);
   }
 
+  void RefuseRequest(int fd, Connection& connection, const Refusal& refusal) {
+    connection.in.clear();
+    connection.in.shrink_to_fit();
+    EndLargeBody(connection);
+    connection.drainAfterWrite = true;
+    Respond(fd, connection, ErrorResponse(refusal.status, refusal.message), true);
+  }
+
+  // A body beyond the usual limit is read only where the policy allows it,
+  // and only for a few requests at once: memory stays bounded whatever
+  // clients send.
+  std::optional<Refusal> AdmitBody(Connection& connection, const Parsed& parsed) {
+    if (parsed.bodyLength <= limits.maxBodyBytes) {
+      return std::nullopt;
+    }
+    BodyAllowance allowance = bodyPolicy ? bodyPolicy(parsed.request) : BodyAllowance{};
+    if (allowance.refuseStatus != 0) {
+      return Refusal{allowance.refuseStatus, allowance.refusal};
+    }
+    if (parsed.bodyLength > allowance.maxBytes) {
+      return Refusal{413, "the body has " + std::to_string(parsed.bodyLength) + " bytes; at most " +
+                              std::to_string(std::max(allowance.maxBytes, limits.maxBodyBytes)) +
+                              " are taken"};
+    }
+    if (largeBodies >= limits.maxLargeBodies) {
+      return Refusal{503, "busy with other large requests; try again when they are done"};
+    }
+    connection.largeBody = true;
+    ++largeBodies;
+    connection.readLimit = parsed.bodyStart + parsed.bodyLength;
+    return std::nullopt;
+  }
+
   void TryParse(int fd, Connection& connection) {
     Parsed parsed = ParseRequest(connection.in, limits);
     if (parsed.outcome == Parsed::Outcome::NeedMore) {
       return;
     }
     if (parsed.outcome == Parsed::Outcome::Refuse) {
-      connection.in.clear();
-      Respond(fd, connection, ErrorResponse(parsed.status), true);
+      RefuseRequest(fd, connection, {parsed.status, Reason(parsed.status)});
       return;
     }
-    connection.in.erase(0, parsed.used);
+    if (!connection.bodyAdmitted) {
+      if (std::optional<Refusal> refusal = AdmitBody(connection, parsed)) {
+        RefuseRequest(fd, connection, *refusal);
+        return;
+      }
+      connection.bodyAdmitted = true;
+    }
+    if (connection.in.size() < parsed.bodyStart + parsed.bodyLength) {
+      return;
+    }
+    parsed.request.body = TakeBody(connection.in, parsed);
     connection.state = State::Working;
     Watch(fd, EPOLLRDHUP);
     {
@@ -393,10 +485,10 @@ struct HttpServer::Impl {
         break;
       }
       if (connection.state != State::Reading) {
-        continue;  // a stream's client has nothing to say
+        continue;  // a stream's client has nothing to say; a refused body goes
       }
       connection.in.append(buffer, static_cast<size_t>(got));
-      if (connection.in.size() > limits.maxHeaderBytes + limits.maxBodyBytes + 4) {
+      if (connection.in.size() > connection.readLimit) {
         break;
       }
     }
@@ -430,6 +522,11 @@ struct HttpServer::Impl {
     connection.out.clear();
     connection.sent = 0;
     if (connection.state == State::Stream) {
+      Watch(fd, EPOLLIN | EPOLLRDHUP);
+    } else if (connection.closeAfterWrite && connection.drainAfterWrite) {
+      ::shutdown(fd, SHUT_WR);
+      connection.state = State::Draining;
+      connection.deadline = Clock::now() + limits.requestDeadline;
       Watch(fd, EPOLLIN | EPOLLRDHUP);
     } else if (connection.closeAfterWrite) {
       Close(fd);
@@ -484,8 +581,7 @@ struct HttpServer::Impl {
     Clock::time_point now = Clock::now();
     std::vector<int> late;
     for (const auto& [fd, connection] : connections) {
-      bool timed = connection.state == State::Reading || connection.state == State::Writing;
-      if (timed && connection.deadline <= now) {
+      if (Timed(connection) && connection.deadline <= now) {
         late.push_back(fd);
       }
     }
@@ -497,7 +593,7 @@ struct HttpServer::Impl {
   int NextTimeout() const {
     std::optional<Clock::time_point> next;
     for (const auto& [fd, connection] : connections) {
-      if (connection.state == State::Reading || connection.state == State::Writing) {
+      if (Timed(connection)) {
         next = next ? std::min(*next, connection.deadline) : connection.deadline;
       }
     }
@@ -612,9 +708,10 @@ int HttpServer::port() const {
   return m_impl->port;
 }
 
-void HttpServer::Start(HttpHandler handler) {
+void HttpServer::Start(HttpHandler handler, BodyPolicy bodyPolicy) {
   Impl& impl = *m_impl;
   impl.handler = std::move(handler);
+  impl.bodyPolicy = std::move(bodyPolicy);
   impl.epollFd = ::epoll_create1(EPOLL_CLOEXEC);
   impl.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   impl.Watch(impl.listenFd, EPOLLIN, EPOLL_CTL_ADD);

@@ -38,10 +38,22 @@ struct HttpResponse {
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 
+// What a request may send beyond maxBodyBytes, decided from its head alone
+// before its body is read: a refusal ends the request unread.
+struct BodyAllowance {
+  int refuseStatus = 0;  // 0: no refusal
+  std::string refusal;   // the refusal's message
+  size_t maxBytes = 0;
+};
+using BodyPolicy = std::function<BodyAllowance(const HttpRequest& head)>;
+
 struct HttpLimits {
   size_t maxConnections = 64;
   size_t maxHeaderBytes = 8192;
   size_t maxBodyBytes = 64 * 1024;
+  // Requests with a larger body (as the body policy allows) held in memory
+  // at once, from their head to their answer; more are refused with 503.
+  size_t maxLargeBodies = 2;
   // From a connection's first byte (or the end of its last answer) to the
   // end of the request's headers and body.
   std::chrono::milliseconds requestDeadline{5000};
@@ -64,8 +76,9 @@ class HttpServer {
   bool Listen(const std::string& host, int port, std::string& error);
   int port() const;
 
-  // Serves on threads of its own until Stop.
-  void Start(HttpHandler handler);
+  // Serves on threads of its own until Stop. The body policy runs on the
+  // server's reading thread: it must not block.
+  void Start(HttpHandler handler, BodyPolicy bodyPolicy = {});
   void Stop();
 
   // Sends one event to every open event stream.

@@ -79,7 +79,8 @@ bool WebScreen::Start(std::string& error) {
   }
   m_port = m_server.port();
   m_guard = std::make_unique<RequestGuard>(m_options.token, m_port);
-  m_server.Start([this](const HttpRequest& request) { return Handle(request); });
+  m_server.Start([this](const HttpRequest& request) { return Handle(request); },
+                 [this](const HttpRequest& head) { return AllowBody(head); });
   return true;
 }
 
@@ -91,12 +92,30 @@ void WebScreen::Publish(std::string_view event, std::string_view json) {
   m_server.Broadcast(event, json);
 }
 
-HttpResponse WebScreen::Handle(const HttpRequest& request) const {
+Verdict WebScreen::Admit(const HttpRequest& request) const {
   std::string token = request.Header("x-kiv-token");
   if (token.empty()) {
     token = request.Param("token");
   }
-  Verdict verdict = m_guard->Check({request.Header("host"), request.Header("origin"), token});
+  return m_guard->Check({request.Header("host"), request.Header("origin"), token});
+}
+
+// A large body is read only for a request that would be let through, to a
+// route that takes one.
+BodyAllowance WebScreen::AllowBody(const HttpRequest& head) const {
+  if (Verdict verdict = Admit(head); verdict != Verdict::Allowed) {
+    return {403, Refusal(verdict), 0};
+  }
+  for (const ApiRoute& route : m_options.routes) {
+    if (route.path == head.path && route.method == head.method) {
+      return {0, "", route.maxBodyBytes};
+    }
+  }
+  return {};
+}
+
+HttpResponse WebScreen::Handle(const HttpRequest& request) const {
+  Verdict verdict = Admit(request);
   if (verdict != Verdict::Allowed) {
     return ErrorReply(403, Refusal(verdict));
   }

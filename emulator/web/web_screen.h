@@ -18,6 +18,9 @@ struct ApiRoute {
   std::string method;  // "GET" or "POST"
   std::string path;    // "/api/screen"
   HttpHandler handler;
+  // A larger body than the server's limit that the route takes (a file the
+  // page uploads); 0: the server's limit.
+  size_t maxBodyBytes = 0;
 };
 
 struct WebScreenOptions {
@@ -50,6 +53,8 @@ class WebScreen {
   size_t OpenPages() const { return m_server.StreamCount(); }
 
  private:
+  Verdict Admit(const HttpRequest& request) const;
+  BodyAllowance AllowBody(const HttpRequest& head) const;
   HttpResponse Handle(const HttpRequest& request) const;
   HttpResponse Route(const HttpRequest& request) const;
 

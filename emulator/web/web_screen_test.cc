@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr const char* kToken = "00112233445566778899aabbccddeeff";
+constexpr size_t kUploadLimit = 1 << 20;
 
 // A raw connection to the server, for clients that misbehave.
 class RawClient {
@@ -94,6 +95,8 @@ class WebScreenTest : public ::testing::Test {
     options.routes = {
         {"GET", "/api/thing", [this](const HttpRequest& request) { return Record(request); }},
         {"POST", "/api/act", [this](const HttpRequest& request) { return Record(request); }},
+        {"POST", "/api/upload", [this](const HttpRequest& request) { return Record(request); },
+         kUploadLimit},
     };
     m_screen = std::make_unique<WebScreen>(std::move(options));
     std::string error;
@@ -112,6 +115,14 @@ class WebScreenTest : public ::testing::Test {
     std::lock_guard lock(m_mutex);
     return m_heard.size();
   }
+
+  // The head of an upload of this many bytes, with the token or without.
+  std::string UploadHead(size_t length, std::string_view extra = "") {
+    return "POST /api/upload HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_screen->port()) +
+           "\r\nContent-Length: " + std::to_string(length) + "\r\n" + std::string(extra) + "\r\n";
+  }
+
+  std::string Status(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
 
   httplib::Headers Authorised(httplib::Headers headers = {}) {
     headers.emplace("X-Kiv-Token", kToken);
@@ -204,6 +215,72 @@ TEST_F(WebScreenTest, RefusesOversizedBodiesUnknownPathsAndWrongMethods) {
   ASSERT_TRUE(headers.Send("GET /api/thing HTTP/1.1\r\nX-Big: " + std::string(20000, 'h')));
   EXPECT_NE(headers.ReadUntil("\r\n\r\n").find(" 431 "), std::string::npos);
   EXPECT_EQ(Heard(), 0u);
+}
+
+// Given bodies beyond the usual limit, we should take them whole on a route
+// that takes uploads up to its own limit, refuse them elsewhere and above
+// that limit, and refuse a foreign request from its head alone, before any
+// of its body has come.
+TEST_F(WebScreenTest, TakesLargeBodiesOnlyForTheirOwnRouteAndOnlyFromThePage) {
+  std::string file(kUploadLimit, 'x');
+  file.front() = '<';
+  file.back() = '>';
+  httplib::Result taken =
+      m_client->Post("/api/upload", Authorised(), file, "application/octet-stream");
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->status, 200);
+  EXPECT_EQ(json::parse(taken->body)["heard"], file);
+
+  httplib::Result above =
+      m_client->Post("/api/upload", Authorised(), file + "y", "application/octet-stream");
+  ASSERT_TRUE(above);
+  EXPECT_EQ(above->status, 413);
+  EXPECT_EQ(json::parse(above->body)["error"],
+            "the body has 1048577 bytes; at most 1048576 are taken");
+  httplib::Result elsewhere =
+      m_client->Post("/api/act", Authorised(), file, "application/octet-stream");
+  ASSERT_TRUE(elsewhere);
+  EXPECT_EQ(elsewhere->status, 413);
+
+  const std::pair<const char*, std::string> foreign[] = {
+      {"no token", ""},
+      {"other origin",
+       std::string("X-Kiv-Token: ") + kToken + "\r\nOrigin: http://evil.example\r\n"},
+  };
+  for (const auto& [what, headers] : foreign) {
+    RawClient client(m_screen->port());
+    ASSERT_TRUE(client.Send(UploadHead(kUploadLimit, headers)));
+    std::string answer = client.ReadUntil("}");
+    EXPECT_EQ(Status(answer), "HTTP/1.1 403 Forbidden") << what;
+  }
+  EXPECT_EQ(Heard(), 1u);
+}
+
+// Given more large bodies at once than the server holds, we should refuse
+// the extra one at once and take the next after the first is done.
+TEST_F(WebScreenTest, HoldsFewLargeBodiesAtOnce) {
+  HttpLimits limits;
+  limits.maxLargeBodies = 1;
+  Start(limits);
+  const std::string token = std::string("X-Kiv-Token: ") + kToken + "\r\n";
+  const size_t length = kUploadLimit / 2;
+  RawClient first(m_screen->port());
+  ASSERT_TRUE(first.Send(UploadHead(length, token) + std::string(length / 2, 'a')));
+  // Once a later request is answered, the first one's head has been read.
+  httplib::Result between = m_client->Get("/api/thing", Authorised());
+  ASSERT_TRUE(between);
+
+  RawClient second(m_screen->port());
+  ASSERT_TRUE(second.Send(UploadHead(length, token)));
+  EXPECT_EQ(Status(second.ReadUntil("}")), "HTTP/1.1 503 Service Unavailable");
+
+  ASSERT_TRUE(first.Send(std::string(length - length / 2, 'a')));
+  EXPECT_EQ(Status(first.ReadUntil("}")), "HTTP/1.1 200 OK");
+  httplib::Result third = m_client->Post("/api/upload", Authorised(), std::string(length, 'c'),
+                                         "application/octet-stream");
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->status, 200);
+  EXPECT_EQ(Heard(), 3u);
 }
 
 // Given the data files, we should list and show those inside the folder and

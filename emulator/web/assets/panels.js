@@ -270,7 +270,16 @@ async function refreshRadio() {
 }
 
 async function refreshCalendar() {
-  const [calendar, contacts] = await Promise.all([api("/api/calendar"), api("/api/contacts")]);
+  const [coming, calendar, contacts] = await Promise.all(
+      [api("/api/occurrences"), api("/api/calendar"), api("/api/contacts")]);
+  if (coming.error) {
+    $("occurrences-title").textContent = "Coming days: " + coming.error;
+    $("occurrences").replaceChildren();
+  } else {
+    $("occurrences-title").textContent = `Coming ${coming.days} days (${coming.from} to ${coming.to})`;
+    table($("occurrences"), ["Start", "End", "Busy", "Categories", "Subject"],
+          coming.occurrences.map((o) => [o.start, o.end, o.busy, o.categories, o.subject]));
+  }
   table($("calendar"), ["Id", "Start", "End", "Busy", "Categories", "Repeat", "Subject"],
         calendar.map((a) => [a.id, a.start, a.end, a.busy, a.categories, a.repeat, a.subject]));
   table($("contacts"), ["Id", "First", "Last", "Mobile", "Home", "Business"],
@@ -305,6 +314,39 @@ for (const button of document.querySelectorAll("[data-radio]")) {
 $("radio-incoming").onclick = () => run("radio", "incoming", $("radio-number").value);
 $("radio-dial").onclick = () => run("radio", "dial", $("radio-number").value);
 $("radio-cell").onclick = () => run("radio", "cell", $("radio-lac").value, $("radio-cid").value);
+// The daemon's cap on an uploaded file (kMaxUploadBytes): a larger one is not sent at all.
+const MAX_UPLOAD_BYTES = 16000000;
+
+// Sends the picked file's bytes as they are; the daemon imports them in one
+// transaction and answers with the result line or the one-line error.
+async function importFile(input, path, result) {
+  const file = input.files[0];
+  input.value = "";
+  if (!file) return;
+  result.classList.toggle("failed", file.size > MAX_UPLOAD_BYTES);
+  if (file.size > MAX_UPLOAD_BYTES) {
+    result.textContent = `${file.name}: the file has ${Math.ceil(file.size / 1e6)} MB; ` +
+                         `at most ${MAX_UPLOAD_BYTES / 1e6} MB are imported here`;
+    return;
+  }
+  result.textContent = `importing ${file.name} ...`;
+  try {
+    const got = await api(path, { method: "POST", body: file,
+                                  headers: { "Content-Type": "application/octet-stream" } });
+    result.textContent = `${file.name}: ${got.error || got.message}`;
+    result.classList.toggle("failed", Boolean(got.error));
+  } catch (e) {
+    result.textContent = `${file.name}: not imported: ${e}`;
+    result.classList.add("failed");
+  }
+  refreshPanel();
+}
+for (const [name, path] of [["cal-import", "/api/calendar/import"],
+                            ["contacts-import", "/api/contacts/import"]]) {
+  const input = $(name + "-file");
+  $(name).onclick = () => input.click();
+  input.onchange = () => importFile(input, path, $(name + "-result"));
+}
 $("cal-add").onclick = () => {
   const args = ["calendar", "add", "--start", $("cal-start").value, "--end", $("cal-end").value,
                 "--busy", $("cal-busy").value];

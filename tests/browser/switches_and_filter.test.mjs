@@ -67,8 +67,8 @@ test("a calendar rule is added and removed on the switches page", { timeout: 120
 test("a cell the radio reported is added and removed on the location page", { timeout: 120000 },
      async () => {
   device("radio", "cell", "1234", "5678");
-  // Cell watching switched on in the tools window's switch options, with an
-  // interval: the cell log starts with it.
+  // Cell watching switched on in the tools window's switch options: the
+  // present cell is logged at once, and the interval chosen heads the log.
   device("exec", "KivTools", "Tools");
   await phone.press("Control");
   await waitFor(() => controlAt(40, 43).includes('"Handle CellID Events"'), "the switch options");
@@ -78,8 +78,6 @@ test("a cell the radio reported is added and removed on the location page", { ti
   await phone.press("Quit");
   await waitFor(() => !device("screen").includes('"Quit"'), "the tools window closed");
   assert.equal(phone.value("KivModes\\KivPhone.txt", "WatchCellID"), "1");
-  // The wake-up helper makes the background window query the cell again.
-  device("exec", "KivWakeUp");
   await waitFor(() => /\r\n9:0 : 1234-5678\r\n/.test(phone.dataFile("KivLocID.txt")), "the report");
   assert.match(phone.dataFile("KivLocID.txt"), /^<TimeInterval : 0:5>\r\n/);
 
@@ -91,8 +89,7 @@ test("a cell the radio reported is added and removed on the location page", { ti
   assert.match(controlAt(10, 80), / disabled /);
   await tap(3 + 7, 61 + 7);
   await waitFor(() => !controlAt(10, 80).includes(" disabled "), "the view enabled");
-  // The log's lines after the first, newest on top: the empty line after the
-  // interval at the bottom. The watcher may have logged the cell once more.
+  // The log's lines after the first, newest on top.
   const reports = phone.dataFile("KivLocID.txt").split("\r\n").slice(1, -1).reverse();
   assert.deepEqual(phone.rowsAt(10, 80), reports.map((line) => `item "${line}"`));
   assert.equal(reports[0], "9:0 : 1234-5678");

@@ -204,6 +204,9 @@ void SwitchOptionsDialog::UpdateWatchers() {
   if (Checked(m_cell)) {
     TellBackgroundWindow(KIVM_WATCHCELL_ON);
     global.SetValue(keys::kWatchCellId, u"1");
+    // The wake-up program has the cell queried at once; that check must
+    // find cell watching on, or the phone's present cell goes unlogged.
+    global.Save();
     platform::CreateProcess(WakeUpProgramPath(), u"", 0);
   } else {
     TellBackgroundWindow(KIVM_WATCHCELL_OFF);

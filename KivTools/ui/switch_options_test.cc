@@ -11,9 +11,12 @@
 
 #include "KivTools/config/event_log.h"
 #include "KivTools/ui/window_test_util.h"
+#include "common/data_paths.h"
 #include "common/messages.h"
 #include "platform/controls.h"
+#include "platform/file.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/running_daemon.h"
 #include "tests/support/test_device.h"
 
 namespace kiv {
@@ -239,6 +242,23 @@ TEST_F(SwitchOptionsTest, WritesTheSwitchPermissionsAndTheLogSwitch) {
   EXPECT_TRUE(EventLog().enabled());
   driver->Close();
   driver->Result();
+}
+
+// Given the background window running in a cell, checking the cell box
+// should log that cell at once: the wake-up program it starts has the cell
+// queried afresh, and that check must find cell watching on.
+TEST_F(SwitchOptionsTest, CheckingTheCellBoxLogsTheCurrentCell) {
+  ASSERT_EQ(m_device.Kivdevice({"radio", "cell", "100", "300"}).exitCode, 0);
+  ASSERT_EQ(m_device.Run("KivTools", {"Boot"}), 0);
+  auto driver = Open();
+  driver->Tap(driver->ControlWithText(kCell));
+  EXPECT_TRUE(test::Eventually([] {
+    std::optional<std::vector<uint8_t>> log = platform::ReadFileBytes(CellIdFilePath());
+    return log &&
+           std::string(log->begin(), log->end()).find("8:0 : 100-300\r\n") != std::string::npos;
+  }));
+  driver->Tap(driver->ControlWithText(u"Validate"));
+  driver->Tap(driver->ControlWithText(u"Close"));
 }
 
 }  // namespace

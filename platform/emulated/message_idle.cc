@@ -28,6 +28,17 @@ std::string StateText(int64_t startTime, ProcessState state) {
 
 class Activity {
  public:
+  void Leave() {
+    std::lock_guard lock(m_mutex);
+    if (m_loopThreads > 0 || m_fd < 0) {
+      return;
+    }
+    ::close(m_fd);
+    m_fd = -1;
+    std::error_code error;
+    fs::remove(StateFile(m_root, CurrentHostPid()), error);
+  }
+
   void Change(int loopThreads, int waiting, int busy) {
     std::lock_guard lock(m_mutex);
     m_loopThreads += loopThreads;
@@ -186,6 +197,10 @@ void RegisterDeviceProcess(int hostPid) {
     [[maybe_unused]] ssize_t written = ::pwrite(fd, text.data(), text.size(), 0);
     ::close(fd);
   }
+}
+
+void LeaveDeviceActivity() {
+  TheActivity().Leave();
 }
 
 BusyScope::BusyScope() {

@@ -27,6 +27,12 @@ bool IsDeviceIdle();
 // takes over, so that a wait does not end before the program reaches it.
 void RegisterDeviceProcess(int hostPid);
 
+// For a host process that only visits the device (a test driving dialogs):
+// once none of its threads runs a message loop any more, its state file
+// goes, so that waits for an idle device stop counting it; a later loop
+// writes a new one. A device program instead stays busy until it ends.
+void LeaveDeviceActivity();
+
 // Keeps this process busy for its lifetime (a send in flight, a callback).
 class BusyScope {
  public:

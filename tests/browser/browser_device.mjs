@@ -1,13 +1,18 @@
 // A device with its daemon and a page on its web screen in Debian's
-// Chromium, as every browser test file starts one.
+// Chromium, as every browser test file starts one, and a finger on the
+// page that reads back through kivdevice what the device made of it.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
 
 export const binDir = path.resolve(process.env.KIV_BIN_DIR || "build/bin");
 const kivdevice = path.join(binDir, "kivdevice");
+const kInstall = "\\Program Files\\Kivanta";
+// A drop-down list's field and rows at 96 dpi, and one row of the wheel.
+const kFieldHeight = 20, kRowHeight = 18, kWheelRow = 40;
 
 export class BrowserDevice {
   constructor(prefix) {
@@ -49,6 +54,131 @@ export class BrowserDevice {
     await this.page.goto(url);
     await this.page.locator("#live", { hasText: "live" }).waitFor();
     return this.page;
+  }
+
+  // A finger at a point of the phone's screen, once the device has done
+  // with what came before.
+  async tap(x, y) {
+    this.run("wait-idle");
+    const box = await this.page.locator("#screen").boundingBox();
+    await this.page.mouse.click(box.x + x, box.y + y);
+  }
+
+  // Taps the middle of the topmost visible, enabled button that shows this
+  // text, as the device sees it: the page may be drawing its next screen.
+  async press(text) {
+    let rect;
+    await this.waitFor(() => {
+      const line = this.run("screen").split("\n")
+        .find((l) => /^ +\[\d+\] Button /.test(l) && l.includes(` "${text}" `));
+      rect = line && !line.includes(" disabled ") &&
+             line.match(/ at (-?\d+),(-?\d+),(-?\d+),(-?\d+)/).slice(1).map(Number);
+      return rect;
+    }, `the button ${text}`);
+    await this.tap(Math.floor((rect[0] + rect[2]) / 2), Math.floor((rect[1] + rect[3]) / 2));
+  }
+
+  // A push button of the top windows that shows exactly this text.
+  button(text) {
+    return this.page.locator("#screen .control.button", { hasText: new RegExp(`^${text}$`) });
+  }
+
+  // The lines of `kivdevice screen` of the visible control whose rectangle
+  // starts at x, y: its own, then those of its columns and items.
+  linesAt(x, y) {
+    const screen = this.run("screen").split("\n");
+    const at = screen.findIndex((l) => /^ +\[\d+\]/.test(l) && l.includes(` at ${x},${y},`));
+    assert.ok(at >= 0, `no control at ${x},${y} on the screen:\n${screen.join("\n")}`);
+    let end = at + 1;
+    while (end < screen.length && /^ {4}(item|column) /.test(screen[end])) end++;
+    return screen.slice(at, end);
+  }
+  controlAt(x, y) {
+    return this.linesAt(x, y)[0];
+  }
+  // The item lines of a list: 'item "text" "text" [selected]'.
+  rowsAt(x, y) {
+    return this.linesAt(x, y).filter((l) => l.startsWith("    item ")).map((l) => l.trim());
+  }
+
+  // Taps a closed drop-down list's arrow, then the row of an entry. An
+  // entry out of the open list's sight is first brought in with the wheel.
+  async choose(x, y, width, index) {
+    await this.tap(x + width - kFieldHeight / 2, y + kFieldHeight / 2);
+    await this.waitFor(() => this.controlAt(x, y).includes("dropped"), "the open list");
+    const line = this.controlAt(x, y);
+    const [top, bottom] = line.match(/ at -?\d+,(-?\d+),-?\d+,(-?\d+)/).slice(1).map(Number);
+    const rows = Math.floor((bottom - top - kFieldHeight) / kRowHeight);
+    let first = Number(line.match(/ mark (\d+)/)[1]);
+    if (index < first || index >= first + rows) {
+      const wanted = index < first ? index : index - rows + 1;
+      // The page scrolls what it has drawn under the pointer.
+      const popup = this.page.locator("#screen .popup");
+      await popup.waitFor();
+      const box = await popup.boundingBox();
+      await this.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await this.page.mouse.wheel(0, kWheelRow * (wanted - first));
+      await this.waitFor(() => this.controlAt(x, y).includes(` mark ${wanted}`), "the scroll");
+      first = wanted;
+    }
+    const row = index - first;
+    await this.tap(x + width / 2, y + kFieldHeight + row * kRowHeight + kRowHeight / 2);
+    await this.waitFor(() => !this.controlAt(x, y).includes("dropped"), "the closed list");
+  }
+
+  // Polls the device until the condition holds: a condition that throws
+  // (a control not there yet) does not hold. Fails after a generous guard.
+  async waitFor(condition, what = "the device") {
+    const guard = Date.now() + 20000;
+    for (;;) {
+      let failure;
+      try {
+        if (condition()) return;
+      } catch (error) {
+        failure = error;
+      }
+      if (Date.now() > guard) {
+        throw new Error(`waited in vain for ${what}` +
+                        (failure ? `: ${failure.message}` : `; the screen:\n${this.run("screen")}`));
+      }
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+
+  // A data file of the program folder, and one of its values.
+  dataFile(relative) {
+    return readFileSync(this.run("path", `${kInstall}\\${relative}`).trim(), "utf8");
+  }
+  modeFile(mode) {
+    return this.dataFile(mode === 0 ? "KivModes\\KivPhone.txt"
+                                    : `KivModes\\KivMode${mode}.txt`);
+  }
+  value(relative, key) {
+    return this.dataFile(relative).match(new RegExp(`<${key} : ([^>]*)>`))?.[1];
+  }
+
+  // Opens the tools window and its "Configure"; once the editor is open,
+  // its `closed` resolves when the editor has closed and the tools window
+  // has been quit.
+  async openEditor() {
+    this.run("exec", "KivTools", "Tools");
+    await this.press("Configure");
+    await this.waitFor(() => this.controlAt(70, 35).includes("COMBOBOX"), "the page list");
+    const closed = (async () => {
+      // As long as the editor stays open: the test's own time-out guards it.
+      await this.button("Save").waitFor({ state: "detached", timeout: 0 });
+      await this.press("Quit");
+      await this.button("Quit").waitFor({ state: "detached", timeout: 20000 });
+    })();
+    // A test that fails with the editor open reports its own failure.
+    closed.catch(() => {});
+    return { closed };
+  }
+
+  // Picks a page of the open settings editor from its page list.
+  async choosePage(index) {
+    await this.choose(70, 35, 150, index);
+    await this.waitFor(() => this.controlAt(70, 35).includes(`selected ${index}`), `page ${index}`);
   }
 
   async close() {

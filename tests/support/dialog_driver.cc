@@ -8,6 +8,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/emulated/input.h"
+#include "platform/emulated/message_idle.h"
 #include "platform/emulated/message_process.h"
 #include "platform/emulated/message_queue.h"
 #include "platform/emulated/window_table.h"
@@ -49,6 +50,8 @@ DialogDriver::~DialogDriver() {
   if (m_worker.joinable()) {
     m_worker.join();
   }
+  // The test process goes on, no longer a program that keeps the device busy.
+  platform::emulated::LeaveDeviceActivity();
 }
 
 void DialogDriver::Settle() const {

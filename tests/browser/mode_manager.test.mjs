@@ -40,9 +40,11 @@ after(async () => {
 function staticText(text) {
   return page.locator("#screen .control.static", { hasText: text });
 }
-// A finger at a point of the phone's screen (base units at 96 dpi).
+// A finger at a point of the phone's screen (base units at 96 dpi), once
+// the window that it aims at has done setting up: a tree drawn before its
+// rows are in takes the tap for nothing.
 async function tap(x, y) {
-  await page.locator("#screen").click({ position: { x, y } });
+  await phone.tap(x, y);
 }
 // One key at a time, each once the box shows the text so far.
 async function type(text, before = "") {
@@ -124,8 +126,6 @@ test("applying the selected mode makes it the current one", { timeout: 60000 }, 
 
 test("all modes are backed up to a folder and restored", { timeout: 60000 }, async () => {
   mkdirSync(host("\\Card"));
-  // Every action disables the manager's buttons until it is done.
-  device("wait-idle");
   // The folder is picked in the file browser: the root expanded, Card tapped.
   await tap(...at.browse);
   await page.locator("#screen .control.systreeview32").waitFor();

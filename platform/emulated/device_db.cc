@@ -106,8 +106,17 @@ std::string ErrorOf(sqlite3* db) {
 // Opens an existing database and sets the connection options; an error
 // text on failure.
 std::string OpenFile(const std::filesystem::path& file, int flags, sqlite3** out) {
+  // Before SQLite's first use: its allocation statistics take a global lock
+  // on every allocation, and nothing here reads them.
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+  // The connection is only used under the process-wide lock of DbSession:
+  // SQLite's own lock per call would be taken for nothing.
+  if (sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     std::string error = file.string() + ": " + ErrorOf(db);
     sqlite3_close_v2(db);
     return error;

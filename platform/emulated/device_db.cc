@@ -352,9 +352,13 @@ std::string CreateDeviceDb(const std::filesystem::path& root) {
   if (!error.empty()) {
     return error;
   }
-  std::string script = std::string("PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL; BEGIN;") +
-                       kSchema + "INSERT INTO meta VALUES ('schema_version', '" +
-                       std::to_string(kDeviceSchemaVersion) + "'); COMMIT;";
+  // Small pages: every device call commits a page or two of the journal and
+  // the registry, and each committed page is copied and checksummed whole.
+  std::string script =
+      std::string(
+          "PRAGMA page_size=1024; PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL; BEGIN;") +
+      kSchema + "INSERT INTO meta VALUES ('schema_version', '" +
+      std::to_string(kDeviceSchemaVersion) + "'); COMMIT;";
   if (sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
     error = file.string() + ": " + ErrorOf(db);
   }

@@ -30,8 +30,10 @@ CREATE TABLE reg_value(
   type INTEGER NOT NULL,
   data BLOB NOT NULL,
   UNIQUE(key, lname));
+-- Rows go only all at once, so seq runs on as max + 1 without AUTOINCREMENT,
+-- which would write one more page with every row.
 CREATE TABLE journal(
-  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  seq INTEGER PRIMARY KEY,
   time INTEGER NOT NULL,
   pid INTEGER NOT NULL,
   process TEXT NOT NULL,

@@ -30,6 +30,9 @@ CREATE TABLE reg_value(
   type INTEGER NOT NULL,
   data BLOB NOT NULL,
   UNIQUE(key, lname));
+-- Subkeys and values are listed in the order they were made.
+CREATE INDEX reg_key_listing ON reg_key(parent, id);
+CREATE INDEX reg_value_listing ON reg_value(key, id);
 -- Rows go only all at once, so seq runs on as max + 1 without AUTOINCREMENT,
 -- which would write one more page with every row.
 CREATE TABLE journal(

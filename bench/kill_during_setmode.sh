@@ -21,7 +21,7 @@ db() { sqlite3 -cmd ".timeout 5000" "$dev/device.db" "$@"; }
 
 kiv init >/dev/null
 kiv clock set "2026-12-03 16:09:00" >/dev/null
-kiv exec KivTools >/dev/null 2>&1 </dev/null  # the background window stays up
+kiv exec KivTools ReSchedule >/dev/null 2>&1 </dev/null  # the background window stays up
 
 # Starts KivTools "SetMode N" as the device's launcher would; its pid in $pid.
 start_setmode() {

@@ -50,17 +50,24 @@ ProcessRun RunOnDevice(const test::TestDevice& device, const std::string& progra
   return {elapsed.count(), usage.ru_maxrss};
 }
 
+// Each run as the device sees it day to day: the data files exist and the
+// background window is up; a switch to a mode starts from another one.
 void BM_KivTools(benchmark::State& state, const std::string& commandLine) {
   test::TestDevice device;
   platform::emulated::SetClockFrozen({2026, 12, 3, 16, 9, 0, 0, 0});
-  RunOnDevice(device, "KivTools", "");  // the data files exist from here on
+  device.Run("KivTools", {"ReSchedule"});  // returns once the window has settled
+  const bool switches = commandLine.starts_with("SetMode");
   long peakKb = 0;
   for (auto _ : state) {
+    if (switches) {
+      RunOnDevice(device, "KivTools", "SetMode 1");
+    }
     ProcessRun run = RunOnDevice(device, "KivTools", commandLine);
     state.SetIterationTime(run.seconds);
     peakKb = std::max(peakKb, run.peakKb);
   }
   state.counters["peak_kb"] = static_cast<double>(peakKb);
+  device.Kivdevice({"poweroff"});
 }
 
 // The floor: a program that only opens device.db, linked as the programs are.

@@ -30,8 +30,13 @@ CREATE TABLE reg_value(
   type INTEGER NOT NULL,
   data BLOB NOT NULL,
   UNIQUE(key, lname));
+-- Subkeys and values are listed in the order they were made.
+CREATE INDEX reg_key_listing ON reg_key(parent, id);
+CREATE INDEX reg_value_listing ON reg_value(key, id);
+-- Rows go only all at once, so seq runs on as max + 1 without AUTOINCREMENT,
+-- which would write one more page with every row.
 CREATE TABLE journal(
-  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  seq INTEGER PRIMARY KEY,
   time INTEGER NOT NULL,
   pid INTEGER NOT NULL,
   process TEXT NOT NULL,
@@ -106,8 +111,17 @@ std::string ErrorOf(sqlite3* db) {
 // Opens an existing database and sets the connection options; an error
 // text on failure.
 std::string OpenFile(const std::filesystem::path& file, int flags, sqlite3** out) {
+  // Before SQLite's first use: its allocation statistics take a global lock
+  // on every allocation, and nothing here reads them.
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+  // The connection is only used under the process-wide lock of DbSession:
+  // SQLite's own lock per call would be taken for nothing.
+  if (sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     std::string error = file.string() + ": " + ErrorOf(db);
     sqlite3_close_v2(db);
     return error;
@@ -343,9 +357,13 @@ std::string CreateDeviceDb(const std::filesystem::path& root) {
   if (!error.empty()) {
     return error;
   }
-  std::string script = std::string("PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL; BEGIN;") +
-                       kSchema + "INSERT INTO meta VALUES ('schema_version', '" +
-                       std::to_string(kDeviceSchemaVersion) + "'); COMMIT;";
+  // Small pages: every device call commits a page or two of the journal and
+  // the registry, and each committed page is copied and checksummed whole.
+  std::string script =
+      std::string(
+          "PRAGMA page_size=1024; PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL; BEGIN;") +
+      kSchema + "INSERT INTO meta VALUES ('schema_version', '" +
+      std::to_string(kDeviceSchemaVersion) + "'); COMMIT;";
   if (sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
     error = file.string() + ": " + ErrorOf(db);
   }

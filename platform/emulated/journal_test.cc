@@ -39,6 +39,7 @@ TEST_F(JournalTest, RecordsWhoAndWhen) {
   Journal("window", u"SendMessage \"KivWnd\" 0x62E 0 3");
   std::vector<emulated::JournalEntry> entries = emulated::ReadJournal();
   ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].seq, 1);  // the calls that built the device are forgotten
   EXPECT_EQ(entries[0].seq + 1, entries[1].seq);
   EXPECT_EQ(entries[0].time, SystemTimeToFileTime(frozen));
   EXPECT_EQ(entries[0].pid, ::getpid());

@@ -4,11 +4,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <fcntl.h>
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 namespace platform::emulated {
 
@@ -21,33 +25,55 @@ int64_t CurrentHostThread() {
   return tid;
 }
 
+// /proc/<pid>/stat read with plain calls: every send and every look at the
+// device's idleness asks it.
 int64_t HostProcessStartTime(int pid) {
   if (pid <= 0) {
     return -1;
   }
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return -1;
+  }
+  char line[1024];
+  ssize_t got;
+  do {
+    got = ::read(fd, line, sizeof line);
+  } while (got < 0 && errno == EINTR);
+  ::close(fd);
+  if (got <= 0) {
     return -1;
   }
   // The command name may hold blanks and parentheses; fields follow the last ')'.
-  size_t close = line.rfind(')');
-  if (close == std::string::npos) {
+  std::string_view text(line, static_cast<size_t>(got));
+  size_t close = text.rfind(')');
+  if (close == std::string_view::npos) {
     return -1;
   }
-  std::istringstream fields(line.substr(close + 1));
-  std::string state;
-  fields >> state;
+  // Field 3 is the state, field 22 the start time.
+  std::string_view rest = text.substr(close + 1);
+  std::string_view fields[20];
+  size_t count = 0;
+  size_t at = 0;
+  while (count < std::size(fields)) {
+    at = rest.find_first_not_of(' ', at);
+    if (at == std::string_view::npos) {
+      return -1;
+    }
+    size_t next = std::min(rest.find(' ', at), rest.size());
+    fields[count++] = rest.substr(at, next - at);
+    at = next;
+  }
+  std::string_view state = fields[0];
   if (state == "Z" || state == "X" || state == "x") {
     return -1;
   }
-  std::string skipped;
-  for (int field = 4; field < 22; ++field) {
-    fields >> skipped;
-  }
-  int64_t start = -1;
-  fields >> start;
-  return fields ? start : -1;
+  std::string_view start = fields[19];
+  int64_t value = -1;
+  auto [end, error] = std::from_chars(start.data(), start.data() + start.size(), value);
+  return error == std::errc() && end == start.data() + start.size() ? value : -1;
 }
 
 int64_t CurrentProcessStartTime() {

@@ -150,6 +150,12 @@ bool ThreadQueue::PushPosted(const Msg& msg, const std::function<void()>& accept
   if (m_closed) {
     return false;
   }
+  // Busy before the sender hears that the message is queued: the sender may
+  // settle at once, and the device must not look idle in between.
+  if (m_waiting) {
+    m_waiting = false;
+    NoteThreadWaiting(false);
+  }
   if (accepted) {
     accepted();
   }

@@ -13,6 +13,7 @@
 
 #include "platform/emulated/message_idle.h"
 #include "platform/emulated/message_process.h"
+#include "platform/emulated/message_queue.h"
 #include "platform/window.h"
 #include "tests/support/test_device.h"
 
@@ -305,6 +306,22 @@ TEST_F(MessageTest, IdleWhileTheLoopWaits) {
   while (state() != emulated::ProcessState::Idle) {
     std::this_thread::yield();
   }
+}
+
+// Given a thread in its message loop with nothing to do, a post from
+// another process should make this process busy before the poster hears
+// that it was queued: the poster may settle at once.
+TEST_F(MessageTest, BusyBeforeAPostIsAccepted) {
+  WindowThread peer(u"Peer");
+  auto state = [] { return emulated::GetProcessState(emulated::CurrentHostPid()); };
+  while (state() != emulated::ProcessState::Idle) {
+    std::this_thread::yield();
+  }
+  std::shared_ptr<emulated::ThreadQueue> queue = emulated::FindQueue(peer.owner());
+  ASSERT_NE(queue, nullptr);
+  std::optional<emulated::ProcessState> whenAccepted;
+  ASSERT_TRUE(queue->PushPosted(Msg{peer.hwnd(), kDouble, 0, 1}, [&] { whenAccepted = state(); }));
+  EXPECT_EQ(whenAccepted, emulated::ProcessState::Busy);
 }
 
 // Given a process started on the device that has not reached a message

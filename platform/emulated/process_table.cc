@@ -16,6 +16,7 @@
 #include "platform/emulated/device_root.h"
 #include "platform/emulated/message_idle.h"
 #include "platform/emulated/message_process.h"
+#include "platform/emulated/state_watch.h"
 
 namespace platform::emulated {
 
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
 constexpr auto kTermGrace = std::chrono::seconds(3);
+constexpr auto kSafetyLook = std::chrono::milliseconds(100);
 
 bool MarkEnded(const DbSession& db, int64_t pid) {
   return db.Prepare("UPDATE process SET state = 'ended' WHERE pid = ?").Bind(1, pid).Run();
@@ -193,7 +195,14 @@ std::optional<int> PollProgram(int hostPid) {
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
-std::optional<std::u16string> FindBusyProcess() {
+namespace {
+
+struct BusyProcess {
+  std::u16string name;
+  int hostPid = 0;
+};
+
+std::optional<BusyProcess> FindBusy() {
   std::set<int> seen;
   for (const ProcessRow& row : RunningProcesses()) {
     if (row.hostPid == 0) {
@@ -201,34 +210,72 @@ std::optional<std::u16string> FindBusyProcess() {
     }
     seen.insert(row.hostPid);
     if (GetProcessState(row.hostPid) != ProcessState::Idle) {
-      return row.module;
+      return BusyProcess{row.module, row.hostPid};
     }
   }
   for (const HostProcess& process : StateFileProcesses()) {
     if (!seen.contains(process.pid) && GetProcessState(process.pid) == ProcessState::Busy) {
-      return u"host pid " + MultiByteToWide(std::to_string(process.pid));
+      return BusyProcess{u"host pid " + MultiByteToWide(std::to_string(process.pid)), process.pid};
     }
   }
   return std::nullopt;
 }
 
-std::optional<std::u16string> WaitDeviceIdle(std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  // Quiet twice in a row: a message may be passing from one process to
-  // another between two looks.
+// Where run/ cannot be watched: quiet twice in a row, as a message may be
+// passing from one process to another between two looks.
+std::optional<std::u16string> PollDeviceIdle(std::chrono::steady_clock::time_point deadline) {
   int quietChecks = 0;
   while (true) {
-    std::optional<std::u16string> busy = FindBusyProcess();
+    std::optional<BusyProcess> busy = FindBusy();
     if (!busy && ++quietChecks == 2) {
       return std::nullopt;
     }
     if (busy) {
       quietChecks = 0;
       if (std::chrono::steady_clock::now() >= deadline) {
-        return busy;
+        return busy->name;
       }
     }
     std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+}  // namespace
+
+std::optional<std::u16string> FindBusyProcess() {
+  std::optional<BusyProcess> busy = FindBusy();
+  return busy ? std::optional(busy->name) : std::nullopt;
+}
+
+std::optional<std::u16string> WaitDeviceIdle(std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::optional<fs::path> root = DeviceRoot();
+  std::optional<StateWatch> watch;
+  if (root) {
+    watch.emplace(*root / "run");
+  }
+  if (!watch || !watch->Active()) {
+    return PollDeviceIdle(deadline);
+  }
+  while (true) {
+    watch->TakeChanges();
+    std::optional<BusyProcess> busy = FindBusy();
+    // Idle only if no process changed its state while it was looked at:
+    // then every state read held at once. A message between processes
+    // keeps one of its ends busy until the other has it.
+    if (!busy && !watch->TakeChanges()) {
+      return std::nullopt;
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (busy && now >= deadline) {
+      return busy->name;
+    }
+    if (busy) {
+      // The look again is a safety net only: a change or the process's end
+      // wakes the wait.
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+      watch->Wait(busy->hostPid, std::min(left + std::chrono::milliseconds(1), kSafetyLook));
+    }
   }
 }
 

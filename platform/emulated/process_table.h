@@ -46,8 +46,8 @@ std::optional<int> PollProgram(int hostPid);
 // outside the table. None when the device is idle.
 std::optional<std::u16string> FindBusyProcess();
 
-// Waits until FindBusyProcess finds nothing twice in a row; the last busy
-// process when the time runs out.
+// Waits until FindBusyProcess finds nothing while no process changes its
+// state; the last busy process when the time runs out.
 std::optional<std::u16string> WaitDeviceIdle(std::chrono::milliseconds timeout);
 
 }  // namespace platform::emulated

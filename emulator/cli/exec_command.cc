@@ -27,13 +27,20 @@ std::u16string ProgramPath(const std::string& program) {
 
 // The program's exit code once it has ended; none when it settled in its
 // message loop and keeps running (a background window, an open dialog).
-std::optional<int> WaitEndOrSettled(int pid) {
+// Throws when it has done neither in time: a caller must not hang on it.
+std::optional<int> WaitEndOrSettled(int pid, const std::u16string& path) {
+  auto deadline = std::chrono::steady_clock::now() + kDefaultIdleTimeout;
   while (true) {
     if (std::optional<int> code = platform::emulated::PollProgram(pid)) {
       return code;
     }
     if (platform::emulated::GetProcessState(pid) == platform::emulated::ProcessState::Idle) {
       return std::nullopt;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      throw CommandError(platform::WideToMultiByte(path) + " neither ended nor settled in " +
+                             std::to_string(kDefaultIdleTimeout.count()) + " s",
+                         1);
     }
     std::this_thread::sleep_for(kPollInterval);
   }
@@ -64,7 +71,7 @@ int ExecCommand(const Invocation& invocation, std::ostream&) {
   // Busy from the start, so that the program counts before its loop runs.
   platform::emulated::RegisterDeviceProcess(launch.pid);
   platform::emulated::RecordLaunchedProcess(launch.pid, path, commandLine);
-  std::optional<int> code = WaitEndOrSettled(launch.pid);
+  std::optional<int> code = WaitEndOrSettled(launch.pid, path);
   if (code && *code != 0) {
     ErrorStream(invocation) << "kivdevice: " << platform::WideToMultiByte(path)
                             << " ended with exit code " << *code << " (its errors are in "

@@ -1,6 +1,7 @@
 #include "platform/emulated/message_idle.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -63,7 +64,17 @@ class Activity {
     if (m_fd >= 0 && (idle != m_idle || !m_written)) {
       std::string text =
           StateText(CurrentProcessStartTime(), idle ? ProcessState::Idle : ProcessState::Busy);
+      // The first write takes the file's lock, as a launcher marking this
+      // process busy does: its look and its write then come both before or
+      // both after this one.
+      bool first = !m_written;
+      if (first) {
+        ::flock(m_fd, LOCK_EX);
+      }
       m_written = ::pwrite(m_fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+      if (first) {
+        ::flock(m_fd, LOCK_UN);
+      }
       m_idle = idle;
     }
   }
@@ -186,17 +197,21 @@ void RegisterDeviceProcess(int hostPid) {
     return;
   }
   fs::path file = StateFile(*root, hostPid);
-  // Exclusive: the process may already have written its own state. A file
-  // left by an ended process with the same pid is taken over in place.
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0 && ReadState(file, hostPid) == ProcessState::Ended) {
-    fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return;
   }
-  if (fd >= 0) {
+  // The process may have written its own state already, even settled in its
+  // loop: that stays. Under the lock its first write cannot come between
+  // this look and this write. A file left by an ended process with the same
+  // pid is taken over.
+  ::flock(fd, LOCK_EX);
+  if (ReadState(file, hostPid) == ProcessState::Ended) {
     std::string text = StateText(startTime, ProcessState::Busy);
     [[maybe_unused]] ssize_t written = ::pwrite(fd, text.data(), text.size(), 0);
-    ::close(fd);
   }
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
 }
 
 void LeaveDeviceActivity() {

@@ -22,8 +22,10 @@ export class BrowserDevice {
 
   // kivdevice --root ROOT ARGS...: what it printed.
   run(...args) {
+    // Bounded: a command that hangs would block the test's own time-out.
     return execFileSync(kivdevice, ["--root", this.root, ...args],
-                        { encoding: "utf8", stdio: ["ignore", "pipe", "inherit"] });
+                        { encoding: "utf8", stdio: ["ignore", "pipe", "inherit"],
+                          timeout: 90000 });
   }
 
   // The daemon prints the page's address (token included) once it listens.
@@ -133,7 +135,7 @@ export class BrowserDevice {
     for (;;) {
       let failure;
       try {
-        if (condition()) return;
+        if (await condition()) return;
       } catch (error) {
         failure = error;
       }

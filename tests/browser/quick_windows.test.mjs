@@ -27,7 +27,12 @@ async function until(condition, what) {
 const button = (text) => page.locator("#screen .control.button", { hasText: text });
 // Group boxes lie over the buttons they frame on the page; the device lets
 // taps through them, so the click goes to the point whatever lies above.
-const tap = (text) => button(text).click({ force: true });
+// A window drawn before it has done setting up would take the tap for
+// nothing: the device is idle first.
+const tap = async (text) => {
+  device("wait-idle");
+  await button(text).click({ force: true });
+};
 const label = (text) => page.locator("#screen .control.static", { hasText: text });
 
 before(async () => {

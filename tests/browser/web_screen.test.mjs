@@ -152,9 +152,16 @@ test("a message box is drawn in the system's look and a tap on OK gives 1", asyn
   const result = runDeviceProgram("kivdialogdemo");
   const ok = page.locator("#screen .control.push", { hasText: "OK" });
   await ok.waitFor();
+  // The box may show before its colour messages have been answered: the
+  // page draws the colours with the next screen.
   const text = page.locator("#screen .control.static", { hasText: "Kivanta" });
-  assert.equal(await text.evaluate((n) => getComputedStyle(n).color), "rgb(255, 255, 255)");
-  assert.equal(await text.evaluate((n) => getComputedStyle(n).backgroundColor), "rgb(102, 153, 204)");
+  const colours = () => text.evaluate((n) => {
+    const style = getComputedStyle(n);
+    return [style.color, style.backgroundColor];
+  });
+  const want = ["rgb(255, 255, 255)", "rgb(102, 153, 204)"];
+  await phone.waitFor(async () => JSON.stringify(await colours()) === JSON.stringify(want),
+                      "the message box's colours");
   await ok.click();
   assert.equal(await result, 1);
   await ok.waitFor({ state: "detached" });

@@ -24,7 +24,8 @@ constexpr CommandEntry kCommands[] = {
      R"(  exec PROGRAM [WORD...]
       Starts \Program Files\Kivanta\PROGRAM.exe with the words as its
       command line and waits until it has ended or settled in its message
-      loop, and the device is idle. Exit 0 when it started.
+      loop, and the device is idle. Exit 0 when it started; exit 1 when it
+      did neither within 30 s.
 )"},
     {"wait-idle", WaitIdleCommand,
      R"(  wait-idle [--timeout SECONDS]

@@ -2,6 +2,7 @@
 
 #include "KivTools/config/language.h"
 #include "KivTools/resources/resources.h"
+#include "KivTools/ui/control_styles.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/keyboard.h"
@@ -17,9 +18,7 @@ using platform::LParam;
 using platform::LResult;
 using platform::WParam;
 
-constexpr uint32_t kPushButton = 0x50010000;
 constexpr uint32_t kNumberBoxStyle = 0x50810081;
-constexpr uint32_t kListStyle = 0x50818201;
 constexpr size_t kCustomNumberChars = 150;
 
 std::u16string Cut(std::u16string text, size_t field) {
@@ -69,7 +68,7 @@ void ContactsPicker::OnInit() {
   m_numberBox = AddControl(platform::kEditClass, u"", kNumberBoxStyle, 40, 5, 155, 20);
   m_keyboard = AddControl(platform::kButtonClass, u"abc", kPushButton, 200, 5, 30, 20);
   m_custom = AddControl(platform::kButtonClass, u"+", kPushButton, 10, 5, 22, 20);
-  m_list = AddControl(platform::kListViewClass, u"", kListStyle, 10, 30, 220, 160);
+  m_list = AddControl(platform::kListViewClass, u"", kReportList, 10, 30, 220, 160);
   platform::ListViewInsertColumn(m_list, 0, Translate(language, u"Name"), layout().Width(110));
   platform::ListViewInsertColumn(m_list, 1, Translate(language, u"Number"), layout().Width(108));
   language.Close();

@@ -3,6 +3,7 @@
 #include "KivTools/config/language.h"
 #include "KivTools/resources/images.h"
 #include "KivTools/resources/resources.h"
+#include "KivTools/ui/control_styles.h"
 #include "common/text.h"
 #include "platform/dialog.h"
 #include "platform/file.h"
@@ -19,7 +20,6 @@ using platform::LResult;
 using platform::WParam;
 
 constexpr uint32_t kTreeStyle = 0x50800007;
-constexpr uint32_t kPushButton = 0x50010000;
 constexpr platform::ColorRef kImageMask = 0x00FF00;
 
 // Images of the strip in bitmap 106.

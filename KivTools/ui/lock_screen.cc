@@ -4,6 +4,7 @@
 #include "KivTools/config/language.h"
 #include "KivTools/resources/resources.h"
 #include "KivTools/switching/switching_core.h"
+#include "KivTools/ui/control_styles.h"
 #include "KivTools/ui/open_window.h"
 #include "KivTools/ui/window_switches.h"
 #include "common/config_file.h"
@@ -22,10 +23,7 @@ using platform::LParam;
 using platform::LResult;
 using platform::WParam;
 
-constexpr uint32_t kCentredText = 0x50010001;
 constexpr uint32_t kModeList = 0x50210003;
-constexpr uint32_t kPicker = 0x50810009;
-constexpr uint32_t kPushButton = 0x50010000;
 constexpr size_t kCaptionField = 50;
 constexpr size_t kModeNameField = 260;
 
@@ -86,7 +84,7 @@ void LockScreen::ShowRequest() {
   m_stopOrQuit = AddControl(platform::kButtonClass, caption(u"Quit"), kPushButton, 15, 94, 100, 18);
   language.Close();
   platform::InitCommonControlsEx(platform::ICC_DATE_CLASSES);
-  m_picker = AddControl(platform::kDateTimePickClass, u"", kPicker, 15, 49, 100, 18);
+  m_picker = AddControl(platform::kDateTimePickClass, u"", kTimePicker, 15, 49, 100, 18);
   platform::DateTimeSetFormat(m_picker, u"HH:mm");
   platform::SystemTime twentyMinutes = platform::GetLocalTime();
   twentyMinutes.hour = 0;

@@ -2,6 +2,7 @@
 
 #include "KivTools/config/language.h"
 #include "KivTools/resources/resources.h"
+#include "KivTools/ui/control_styles.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 
@@ -13,9 +14,6 @@ using platform::Hwnd;
 using platform::LParam;
 using platform::LResult;
 using platform::WParam;
-
-constexpr uint32_t kCentredText = 0x50010001;
-constexpr uint32_t kPushButton = 0x50010000;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "KivTools/config/mode_backup.h"
 #include "KivTools/resources/resources.h"
 #include "KivTools/switching/switching_core.h"
+#include "KivTools/ui/control_styles.h"
 #include "KivTools/ui/file_browser.h"
 #include "KivTools/ui/message_dialog.h"
 #include "common/data_paths.h"
@@ -28,8 +29,6 @@ using platform::WParam;
 constexpr uint32_t kTitleStyle = 0x50010000;
 constexpr uint32_t kModeListStyle = 0x50210003;
 constexpr uint32_t kNameBoxStyle = 0x50810001;
-constexpr uint32_t kPushButton = 0x50010000;
-constexpr uint32_t kGroupBox = 0x50000007;
 constexpr uint32_t kPlainTitleStyle = 0x50000000;
 constexpr uint32_t kFolderBoxStyle = 0x50810000;
 constexpr int kMinModesForDelete = 3;

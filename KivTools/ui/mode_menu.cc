@@ -4,6 +4,7 @@
 #include "KivTools/config/language.h"
 #include "KivTools/resources/resources.h"
 #include "KivTools/switching/switching_core.h"
+#include "KivTools/ui/control_styles.h"
 #include "KivTools/ui/open_window.h"
 #include "KivTools/ui/tools_window.h"
 #include "KivTools/ui/window_switches.h"
@@ -22,7 +23,6 @@ using platform::LParam;
 using platform::LResult;
 using platform::WParam;
 
-constexpr uint32_t kPushButton = 0x50010000;
 constexpr size_t kCaptionField = 50;
 constexpr size_t kModeNameField = 260;
 constexpr int kRow = 22;

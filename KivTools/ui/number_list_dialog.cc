@@ -7,6 +7,7 @@
 #include "KivTools/config/slash_list.h"
 #include "KivTools/resources/resources.h"
 #include "KivTools/ui/contacts_picker.h"
+#include "KivTools/ui/control_styles.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "platform/controls.h"
@@ -21,8 +22,6 @@ using platform::LParam;
 using platform::LResult;
 using platform::WParam;
 
-constexpr uint32_t kListStyle = 0x50818201;
-constexpr uint32_t kPushButton = 0x50010000;
 constexpr uint32_t kTitleStyle = 0x50000000;
 constexpr size_t kStoredNumberChars = 48;
 constexpr size_t kStoredTextChars = 149;
@@ -63,7 +62,7 @@ int64_t NumberListDialog::Run() {
 
 void NumberListDialog::OnInit() {
   ConfigFile language = OpenLanguage();
-  m_list = AddControl(platform::kListViewClass, u"", kListStyle, 10, 30, 220, 160);
+  m_list = AddControl(platform::kListViewClass, u"", kReportList, 10, 30, 220, 160);
   m_add = AddControl(platform::kButtonClass, u"+", kPushButton, 10, 5, 22, 20);
   m_remove = AddControl(platform::kButtonClass, u"-", kPushButton, 40, 5, 22, 20);
   m_validate = AddControl(platform::kButtonClass, Translate(language, u"Validate"), kPushButton, 90,

@@ -5,6 +5,7 @@
 
 #include "KivTools/config/language.h"
 #include "KivTools/resources/resources.h"
+#include "KivTools/ui/control_styles.h"
 #include "common/text.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
@@ -20,11 +21,6 @@ using platform::LParam;
 using platform::LResult;
 using platform::WParam;
 
-constexpr uint32_t kCentredText = 0x50010001;
-constexpr uint32_t kPushButton = 0x50010000;
-constexpr uint32_t kDropDownList = 0x50210003;
-constexpr uint32_t kGroupBox = 0x50000007;
-constexpr uint32_t kStaticText = 0x50000000;
 // Centred, scrolling, typed characters hidden.
 constexpr uint32_t kPasswordField = 0x50810081 | platform::ES_PASSWORD;
 

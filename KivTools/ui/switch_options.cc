@@ -6,6 +6,7 @@
 #include "KivTools/config/global_config.h"
 #include "KivTools/config/language.h"
 #include "KivTools/resources/resources.h"
+#include "KivTools/ui/control_styles.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/messages.h"
@@ -26,10 +27,6 @@ using platform::LResult;
 using platform::WParam;
 
 constexpr uint32_t kTitleStyle = 0x50010000;
-constexpr uint32_t kCheckBox = 0x50012003;
-constexpr uint32_t kPicker = 0x50810009;
-constexpr uint32_t kPushButton = 0x50010000;
-constexpr uint32_t kGroupBox = 0x50000007;
 constexpr size_t kTextField = 50;
 constexpr uint32_t kCloseWaitMilliseconds = 50;
 
@@ -104,14 +101,14 @@ void SwitchOptionsDialog::CreateWatcherGroup() {
   };
   m_upperTitle =
       AddControl(platform::kStaticClass, text(u"Handle options"), kTitleStyle, 30, 5, 150, 19);
-  m_phone =
-      AddControl(platform::kButtonClass, text(u"Handle Phone Events"), kCheckBox, 30, 23, 185, 20);
-  m_cell =
-      AddControl(platform::kButtonClass, text(u"Handle CellID Events"), kCheckBox, 40, 43, 170, 20);
-  m_calendar = AddControl(platform::kButtonClass, text(u"Handle Calendar Events"), kCheckBox, 30,
-                          63, 185, 20);
+  m_phone = AddControl(platform::kButtonClass, text(u"Handle Phone Events"), kMultiLineCheckBox, 30,
+                       23, 185, 20);
+  m_cell = AddControl(platform::kButtonClass, text(u"Handle CellID Events"), kMultiLineCheckBox, 40,
+                      43, 170, 20);
+  m_calendar = AddControl(platform::kButtonClass, text(u"Handle Calendar Events"),
+                          kMultiLineCheckBox, 30, 63, 185, 20);
   platform::InitCommonControlsEx(platform::ICC_DATE_CLASSES);
-  m_interval = AddControl(platform::kDateTimePickClass, u"", kPicker, 70, 33, 100, 18);
+  m_interval = AddControl(platform::kDateTimePickClass, u"", kTimePicker, 70, 33, 100, 18);
   platform::DateTimeSetFormat(m_interval, u"HH:mm");
   platform::SystemTime fiveMinutes = platform::GetLocalTime();
   fiveMinutes.hour = 0;
@@ -131,15 +128,15 @@ void SwitchOptionsDialog::CreateSwitchGroup() {
     return TranslateToField(language, english, kTextField);
   };
   AddControl(platform::kStaticClass, text(u"Switches Options"), kTitleStyle, 30, 95, 150, 19);
-  m_allowCalendar = AddControl(platform::kButtonClass, text(u"Allow Calendar Based"), kCheckBox, 30,
-                               115, 180, 20);
-  m_allowTime =
-      AddControl(platform::kButtonClass, text(u"Allow Time Based"), kCheckBox, 30, 135, 180, 20);
-  m_allowCell =
-      AddControl(platform::kButtonClass, text(u"Allow CellID Based"), kCheckBox, 30, 155, 180, 20);
+  m_allowCalendar = AddControl(platform::kButtonClass, text(u"Allow Calendar Based"),
+                               kMultiLineCheckBox, 30, 115, 180, 20);
+  m_allowTime = AddControl(platform::kButtonClass, text(u"Allow Time Based"), kMultiLineCheckBox,
+                           30, 135, 180, 20);
+  m_allowCell = AddControl(platform::kButtonClass, text(u"Allow CellID Based"), kMultiLineCheckBox,
+                           30, 155, 180, 20);
   AddControl(platform::kButtonClass, u"", kGroupBox, 20, 85, 200, 95);
-  m_log = AddControl(platform::kButtonClass, text(u"Activate Log Messages"), kCheckBox, 30, 188,
-                     180, 18);
+  m_log = AddControl(platform::kButtonClass, text(u"Activate Log Messages"), kMultiLineCheckBox, 30,
+                     188, 180, 18);
   AddControl(platform::kButtonClass, u"", kGroupBox, 20, 175, 200, 36);
   m_close = AddControl(platform::kButtonClass, text(u"Close"), kPushButton, 80, 215, 80, 20);
 }

@@ -2,6 +2,7 @@
 
 #include "KivTools/config/language.h"
 #include "KivTools/resources/resources.h"
+#include "KivTools/ui/control_styles.h"
 #include "KivTools/ui/mode_manager.h"
 #include "KivTools/ui/open_window.h"
 #include "KivTools/ui/settings/settings_editor.h"
@@ -18,9 +19,7 @@ using platform::LParam;
 using platform::LResult;
 using platform::WParam;
 
-constexpr uint32_t kCentredText = 0x50000001;
-constexpr uint32_t kGroupBox = 0x50000007;
-constexpr uint32_t kPushButton = 0x50010000;
+constexpr uint32_t kPlainCentredText = 0x50000001;
 constexpr size_t kCaptionField = 50;
 
 }  // namespace
@@ -46,9 +45,9 @@ void ToolsWindow::OnInit() {
   auto caption = [&](std::u16string_view english) {
     return TranslateToField(language, english, kCaptionField);
   };
-  m_title = AddControl(platform::kStaticClass, u"Kivanta", kCentredText, 20, 10, 200, 20);
-  m_version =
-      AddControl(platform::kStaticClass, u"Version 6.2 Beta 2", kCentredText, 20, 185, 200, 20);
+  m_title = AddControl(platform::kStaticClass, u"Kivanta", kPlainCentredText, 20, 10, 200, 20);
+  m_version = AddControl(platform::kStaticClass, u"Version 6.2 Beta 2", kPlainCentredText, 20, 185,
+                         200, 20);
   m_manage = AddControl(platform::kButtonClass, caption(u"Manage"), kPushButton, 50, 50, 140, 20);
   m_configure =
       AddControl(platform::kButtonClass, caption(u"Configure"), kPushButton, 50, 80, 140, 20);

@@ -5,6 +5,7 @@
 #include "KivTools/config/global_config.h"
 #include "KivTools/config/language.h"
 #include "KivTools/resources/resources.h"
+#include "KivTools/ui/control_styles.h"
 #include "KivTools/ui/message_dialog.h"
 #include "KivTools/ui/mode_icons.h"
 #include "common/data_paths.h"
@@ -26,10 +27,6 @@ using platform::WParam;
 using settings::LoadStep;
 using settings::SettingsPage;
 
-constexpr uint32_t kDropDownList = 0x50210003;
-constexpr uint32_t kGroupBox = 0x50000007;
-constexpr uint32_t kCheckBox = 0x50010003;
-constexpr uint32_t kPushButton = 0x50010000;
 constexpr int kFrameX = 5, kFrameY = 60, kFrameWidth = 230;
 constexpr int kSwitchesFrameY = 58, kSwitchesFrameHeight = 75;
 constexpr int kMillisecondsPerSecond = 1000;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "KivTools/ui/control_styles.h"
 #include "common/config_file.h"
 #include "platform/window.h"
 
@@ -116,15 +117,6 @@ class SettingsPage {
   PageHost& m_host;
   std::vector<platform::Hwnd> m_controls;
 };
-
-// Control styles the pages share.
-inline constexpr uint32_t kDropDownList = 0x50210003;
-inline constexpr uint32_t kSortedDropDownList = 0x50210103;
-inline constexpr uint32_t kCheckBox = 0x50010003;
-inline constexpr uint32_t kMultiLineCheckBox = 0x50012003;
-inline constexpr uint32_t kPushButton = 0x50010000;
-inline constexpr uint32_t kStaticText = 0x50000000;
-inline constexpr uint32_t kStaticTabStop = 0x50010000;
 
 // Small helpers over the toolkit.
 bool IsChecked(platform::Hwnd box);

@@ -3,6 +3,7 @@
 #include "KivTools/config/language.h"
 #include "KivTools/config/slash_list.h"
 #include "KivTools/switching/calendar_switch.h"
+#include "KivTools/ui/control_styles.h"
 #include "KivTools/ui/dialog_conventions.h"
 #include "common/text.h"
 #include "platform/controls.h"
@@ -32,7 +33,7 @@ void SwitchCalendarView::Create(const ConfigFile& language) {
   m_modeList = Add(platform::kComboBoxClass, u"", kDropDownList, 15, 80, 65, 120);
   m_statusList = Add(platform::kComboBoxClass, u"", kDropDownList, 85, 80, 70, 120);
   m_categoryBox = Add(platform::kComboBoxClass, u"", kComboWithEdit, 160, 80, 65, 120);
-  m_list = Add(platform::kListViewClass, u"", kRuleListStyle, 15, 105, 190, 90);
+  m_list = Add(platform::kListViewClass, u"", kReportList, 15, 105, 190, 90);
   platform::ListViewInsertColumn(m_list, 0, Translate(language, u"Mode"), LayoutScale() * 60);
   platform::ListViewInsertColumn(m_list, 1, Translate(language, u"Status"), LayoutScale() * 58);
   platform::ListViewInsertColumn(m_list, 2, Translate(language, u"Category"), LayoutScale() * 70);

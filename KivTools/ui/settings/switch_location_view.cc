@@ -5,6 +5,7 @@
 #include "KivTools/config/language.h"
 #include "KivTools/config/slash_list.h"
 #include "KivTools/switching/cell_switch.h"
+#include "KivTools/ui/control_styles.h"
 #include "KivTools/ui/dialog_conventions.h"
 #include "common/data_paths.h"
 #include "common/messages.h"
@@ -40,10 +41,10 @@ std::optional<std::u16string> CellKeyOf(std::u16string_view line) {
 }  // namespace
 
 void SwitchLocationView::Create(const ConfigFile& language) {
-  m_available = Add(platform::kListViewClass, u"", kRuleListStyle, 10, 80, 136, 100);
+  m_available = Add(platform::kListViewClass, u"", kReportList, 10, 80, 136, 100);
   platform::ListViewInsertColumn(m_available, 0, Translate(language, u"Available"),
                                  LayoutScale() * 125);
-  m_set = Add(platform::kListViewClass, u"", kRuleListStyle, 145, 80, 83, 100);
+  m_set = Add(platform::kListViewClass, u"", kReportList, 145, 80, 83, 100);
   platform::ListViewInsertColumn(m_set, 0, Translate(language, u"Set"), LayoutScale() * 81);
   m_clean =
       Add(platform::kButtonClass, Translate(language, u"Clean"), kPushButton, 50, 182, 50, 18);

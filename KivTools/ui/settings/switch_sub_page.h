@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "KivTools/ui/control_styles.h"
 #include "KivTools/ui/settings/settings_page.h"
 
 namespace kiv::settings {
@@ -53,7 +54,6 @@ class SwitchSubPage {
 };
 
 // Report-view list styles and helpers the views share.
-inline constexpr uint32_t kRuleListStyle = 0x50818201;
 inline constexpr uint32_t kPushLikeCheckBox = 0x50011003;
 
 // The texts of one column of a list view, top to bottom.

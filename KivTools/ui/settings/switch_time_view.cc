@@ -4,6 +4,7 @@
 
 #include "KivTools/config/language.h"
 #include "KivTools/switching/time_switch.h"
+#include "KivTools/ui/control_styles.h"
 #include "KivTools/ui/dialog_conventions.h"
 #include "common/text.h"
 #include "platform/clock.h"
@@ -15,7 +16,6 @@ namespace {
 
 using platform::Hwnd;
 
-constexpr uint32_t kTimePickerStyle = 0x50810009;
 constexpr std::u16string_view kSwitchTime = u"Switch Time";
 constexpr std::u16string_view kDayNames[] = {u"Monday", u"Tuesday",  u"Wednesday", u"Thursday",
                                              u"Friday", u"Saturday", u"Sunday"};
@@ -37,10 +37,10 @@ void SwitchTimeView::Create(const ConfigFile& language) {
                             15 + 20 * static_cast<int>(day), 80, 17, 20);
   }
   platform::InitCommonControlsEx(platform::ICC_DATE_CLASSES);
-  m_picker = Add(platform::kDateTimePickClass, u"", kTimePickerStyle, 165, 80, 50, 20);
+  m_picker = Add(platform::kDateTimePickClass, u"", kTimePicker, 165, 80, 50, 20);
   platform::DateTimeSetFormat(m_picker, u"HH:mm");
   platform::DateTimeSetSystemTime(m_picker, platform::GetLocalTime());
-  m_list = Add(platform::kListViewClass, u"", kRuleListStyle, 15, 105, 170, 90);
+  m_list = Add(platform::kListViewClass, u"", kReportList, 15, 105, 170, 90);
   platform::ListViewInsertColumn(m_list, 0, Translate(language, u"Days"), LayoutScale() * 110);
   platform::ListViewInsertColumn(m_list, 1, Translate(language, u"Time"), LayoutScale() * 58);
   m_plus = Add(platform::kButtonClass, u"+", kPushButton, 193, 130, 30, 20);

@@ -7,7 +7,6 @@
 #include "platform/dialog.h"
 #include "platform/keyboard.h"
 #include "platform/pocket_outlook.h"
-#include "platform/shell_ui.h"
 
 namespace kiv {
 
@@ -57,7 +56,7 @@ int64_t ContactsPicker::Run() {
 }
 
 void ContactsPicker::OnInit() {
-  m_inputPanelShown = false;
+  m_inputPanel.Forget();
   ConfigFile language = OpenLanguage();
   m_all =
       AddControl(platform::kButtonClass, Translate(language, u"All"), kPushButton, 25, 200, 60, 20);
@@ -131,7 +130,7 @@ void ContactsPicker::OnCommand(Hwnd from) {
     ReleaseControl();
     End(kCancelled);
   } else if (from == m_keyboard) {
-    ToggleInputPanel();
+    m_inputPanel.Toggle(m_numberBox);
   } else if (from == m_custom) {
     AddCustomNumber();
   }
@@ -153,17 +152,6 @@ void ContactsPicker::Add() {
                          Cut(platform::ListViewGetItemText(m_list, row, 0), kNameField)});
   }
   End(kAdded);
-}
-
-void ContactsPicker::ToggleInputPanel() {
-  if (m_inputPanelShown) {
-    platform::SipShowIM(platform::SIPF_OFF);
-    m_inputPanelShown = false;
-    return;
-  }
-  platform::SipShowIM(platform::SIPF_ON);
-  m_inputPanelShown = true;
-  platform::SetFocus(m_numberBox);
 }
 
 void ContactsPicker::AddCustomNumber() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KivTools/ui/dialog_window.h"
+#include "KivTools/ui/input_panel.h"
 
 namespace kiv {
 
@@ -39,7 +40,6 @@ class ContactsPicker : public WindowOfKind<ContactsPicker> {
   void LoadContacts();
   void SelectAll();
   void Add();
-  void ToggleInputPanel();
   void AddCustomNumber();
   void PressControl();
   void ReleaseControl();
@@ -51,7 +51,7 @@ class ContactsPicker : public WindowOfKind<ContactsPicker> {
   platform::Hwnd m_keyboard = platform::Hwnd::None;
   platform::Hwnd m_custom = platform::Hwnd::None;
   platform::Hwnd m_list = platform::Hwnd::None;
-  bool m_inputPanelShown = false;
+  InputPanelToggle m_inputPanel;
   bool m_controlHeld = false;
   std::vector<PickedNumber> m_entries;
 };

@@ -15,7 +15,6 @@
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
-#include "platform/shell_ui.h"
 
 namespace kiv {
 
@@ -169,14 +168,6 @@ void ModeManager::Apply() const {
   WriteGlobalValue(keys::kDefaultMode, mode);
 }
 
-void ModeManager::ToggleInputPanel() {
-  m_panelShown = !m_panelShown;
-  platform::SipShowIM(m_panelShown ? platform::SIPF_ON : platform::SIPF_OFF);
-  if (m_panelShown) {
-    platform::SetFocus(m_nameBox);
-  }
-}
-
 void ModeManager::Browse() const {
   FileBrowser browser;
   browser.Run(u"");
@@ -210,7 +201,7 @@ void ModeManager::Command(Hwnd from) {
     return;
   }
   if (from == m_keyboard) {
-    ToggleInputPanel();
+    m_inputPanel.Toggle(m_nameBox);
     return;
   }
   std::function<void()> action;

@@ -9,6 +9,7 @@
 
 #include "KivTools/config/mode_set.h"
 #include "KivTools/ui/dialog_window.h"
+#include "KivTools/ui/input_panel.h"
 
 namespace kiv {
 
@@ -39,13 +40,12 @@ class ModeManager : public WindowOfKind<ModeManager> {
   void Delete();
   void Add();
   void Apply() const;
-  void ToggleInputPanel();
   void Browse() const;
   enum class Transfer { Backup, Restore };
   void BackupOrRestore(Transfer transfer);
 
   std::vector<ModeEntry> m_modes;
-  bool m_panelShown = false;
+  InputPanelToggle m_inputPanel;
   platform::Hwnd m_modeList = platform::Hwnd::None;
   platform::Hwnd m_nameBox = platform::Hwnd::None;
   platform::Hwnd m_rename = platform::Hwnd::None;

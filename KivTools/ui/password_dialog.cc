@@ -10,7 +10,6 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/password.h"
-#include "platform/shell_ui.h"
 
 namespace kiv {
 
@@ -99,7 +98,7 @@ PasswordDialog::PasswordDialog()
 
 void PasswordDialog::Run(PasswordRequest& request) {
   m_request = &request;
-  m_inputPanelShown = false;
+  m_inputPanel.Forget();
   request.result = 0;
   RunModal();
   m_request = nullptr;
@@ -158,7 +157,7 @@ LResult PasswordDialog::OnMessage(uint32_t message, WParam, LParam lParam) {
       m_request->result = 0;
       End(0);
     } else if (from == m_inputPanelButton) {
-      ToggleInputPanel();
+      m_inputPanel.Toggle(m_password);
     }
   }
   return 0;
@@ -195,17 +194,6 @@ void PasswordDialog::Refuse(std::u16string_view english) {
   ConfigFile language = OpenLanguage();
   platform::SetWindowText(m_message, Translate(language, english));
   language.Close();
-}
-
-void PasswordDialog::ToggleInputPanel() {
-  if (m_inputPanelShown) {
-    platform::SipShowIM(platform::SIPF_OFF);
-    m_inputPanelShown = false;
-    return;
-  }
-  platform::SipShowIM(platform::SIPF_ON);
-  m_inputPanelShown = true;
-  platform::SetFocus(m_password);
 }
 
 }  // namespace kiv

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "KivTools/ui/dialog_window.h"
+#include "KivTools/ui/input_panel.h"
 
 namespace kiv {
 
@@ -53,10 +54,9 @@ class PasswordDialog : public WindowOfKind<PasswordDialog> {
                               platform::LParam lParam) override;
   void Validate();
   void Refuse(std::u16string_view english);
-  void ToggleInputPanel();
 
   PasswordRequest* m_request = nullptr;
-  bool m_inputPanelShown = false;
+  InputPanelToggle m_inputPanel;
   platform::Hwnd m_message = platform::Hwnd::None;
   platform::Hwnd m_inputPanelButton = platform::Hwnd::None;
   platform::Hwnd m_kinds = platform::Hwnd::None;

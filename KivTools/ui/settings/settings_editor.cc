@@ -14,7 +14,6 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/gdi.h"
-#include "platform/shell_ui.h"
 
 namespace kiv {
 
@@ -96,14 +95,7 @@ Hwnd SettingsEditor::AddControl(std::u16string_view className, std::u16string_vi
 }
 
 void SettingsEditor::ToggleInputPanel(Hwnd focus) {
-  if (m_inputPanelRaised) {
-    platform::SipShowIM(platform::SIPF_OFF);
-    m_inputPanelRaised = false;
-    return;
-  }
-  platform::SipShowIM(platform::SIPF_ON);
-  m_inputPanelRaised = true;
-  platform::SetFocus(focus);
+  m_inputPanel.Toggle(focus);
 }
 
 void SettingsEditor::OnInit() {

@@ -9,6 +9,7 @@
 
 #include "KivTools/config/event_log.h"
 #include "KivTools/ui/dialog_window.h"
+#include "KivTools/ui/input_panel.h"
 #include "KivTools/ui/settings/backlight_page.h"
 #include "KivTools/ui/settings/call_filter_page.h"
 #include "KivTools/ui/settings/communication_page.h"
@@ -80,7 +81,7 @@ class SettingsEditor : public WindowOfKind<SettingsEditor>, public settings::Pag
   ConfigFile m_mode;
   int m_modeNumber = 1;
   bool m_changed = false;
-  bool m_inputPanelRaised = false;
+  InputPanelToggle m_inputPanel;
   // The real mode number of each position of the mode list.
   std::vector<int> m_modeNumbers;
 

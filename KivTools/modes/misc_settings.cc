@@ -23,7 +23,6 @@ constexpr std::u16string_view kOwnerKey = u"ControlPanel\\Owner";
 constexpr std::u16string_view kLapKey = u"\\Comm\\Security\\LASSD\\LAP\\lap_pw";
 constexpr std::u16string_view kPromptKey =
     u"\\Comm\\Security\\LASSD\\AE\\{50C13377-C66D-400C-889E-C316FC4AB374}";
-constexpr std::u16string_view kPasswordValueKey = u"PasswordValue";
 
 bool SetPasswordOn(std::u16string_view password) {
   if (platform::GetPasswordActive()) {

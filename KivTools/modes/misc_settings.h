@@ -9,6 +9,9 @@
 
 namespace kiv {
 
+// The mode key of the stored, masked device password.
+inline constexpr std::u16string_view kPasswordValueKey = u"PasswordValue";
+
 // Plays the sound file once, asynchronously.
 void PlayModeSound(std::u16string_view path);
 // 0 display off, 1 on (when the display driver can); always 0.

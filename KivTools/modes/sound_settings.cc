@@ -18,7 +18,6 @@ using platform::Hive;
 using platform::RegKey;
 
 constexpr std::u16string_view kVolumeKey = u"\\ControlPanel\\Volume";
-constexpr std::u16string_view kRingCategoryKey = u"\\ControlPanel\\SoundCategories\\Ring";
 constexpr std::u16string_view kPhoneKey = u"\\ControlPanel\\Phone";
 constexpr std::u16string_view kRingToneKey = u"\\ControlPanel\\Sounds\\RingTone0";
 constexpr std::u16string_view kAutoPickUpKey = u"\\ControlPanel\\AutoPickUp";

@@ -9,6 +9,9 @@
 
 namespace kiv {
 
+// The registry key of the ring sound category and its "InitVol".
+inline constexpr std::u16string_view kRingCategoryKey = u"\\ControlPanel\\SoundCategories\\Ring";
+
 // Levels 0..5; any other level gives 0.
 uint32_t VolumeLevelToStereo(int level);
 uint16_t VolumeLevelToMono(int level);

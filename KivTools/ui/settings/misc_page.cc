@@ -1,4 +1,5 @@
 #include "KivTools/ui/settings/misc_page.h"
+#include "KivTools/modes/misc_settings.h"
 
 #include <algorithm>
 
@@ -19,7 +20,6 @@ namespace {
 using platform::Hwnd;
 
 constexpr std::u16string_view kPasswordStateKey = u"PasswordState";
-constexpr std::u16string_view kPasswordValueKey = u"PasswordValue";
 constexpr std::u16string_view kPasswordLenKey = u"PasswordLen";
 constexpr std::u16string_view kPasswordTimeoutKey = u"PasswordTimeout";
 constexpr std::u16string_view kPasswordTypeKey = u"PasswordType";

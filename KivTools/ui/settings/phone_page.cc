@@ -1,4 +1,5 @@
 #include "KivTools/ui/settings/phone_page.h"
+#include "KivTools/modes/radio_settings.h"
 
 #include "KivTools/config/language.h"
 #include "KivTools/ui/settings/masked_code.h"
@@ -15,8 +16,6 @@ using platform::Hwnd;
 
 constexpr std::u16string_view kRingModeKey = u"Ring Mode";
 constexpr std::u16string_view kRingToneKey = u"Ring Tone";
-constexpr std::u16string_view kSimCodeKey = u"Sim Code";
-constexpr std::u16string_view kSimLenKey = u"Sim Len";
 constexpr std::u16string_view kAutoPickUpKey = u"AutoPickUp";
 constexpr std::u16string_view kRingCountKey = u"NbRingPickUp";
 constexpr std::u16string_view kSpeakerPhoneKey = u"SpeakerPhone";

@@ -1,4 +1,5 @@
 #include "KivTools/ui/settings/sound_lists.h"
+#include "KivTools/modes/sound_settings.h"
 
 #include <optional>
 
@@ -11,7 +12,6 @@ namespace kiv::settings {
 
 namespace {
 
-constexpr std::u16string_view kRingCategoryKey = u"\\ControlPanel\\SoundCategories\\Ring";
 constexpr size_t kDirectoryBytes = 150;
 constexpr std::u16string_view kWindows = u"\\windows";
 

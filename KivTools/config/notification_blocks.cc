@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "common/text.h"
 #include "platform/registry.h"
@@ -78,16 +79,10 @@ std::optional<NotificationValues> ReadNotification(std::u16string_view text,
   return values;
 }
 
-// Block k's opening entry; none when the text holds fewer blocks.
-std::optional<size_t> FindBlock(std::u16string_view text, int k) {
-  size_t at = text.find(kBlockTag);
-  for (int seen = 1; at != npos && seen < k; ++seen) {
-    at = text.find(kBlockTag, at + kBlockTag.size());
-  }
-  if (k < 1 || at == npos) {
-    return std::nullopt;
-  }
-  return at;
+// The name in the opening entry at `at`; empty when it has none.
+std::u16string_view BlockName(std::u16string_view text, size_t at) {
+  std::optional<ValueBounds> bounds = BoundsOf(text, at);
+  return bounds ? ValueText(text, *bounds) : std::u16string_view();
 }
 
 }  // namespace
@@ -98,15 +93,30 @@ std::u16string FormatNotificationBlock(const NotificationBlock& block) {
       {block.name, block.options, block.duration, block.wave});
 }
 
-NotificationBlock GetNotificationBlock(const ConfigFile& mode, int k) {
+std::vector<std::u16string> NotificationBlockNames(const ConfigFile& mode, int count) {
   std::u16string_view text = mode.Text();
-  std::optional<size_t> at = FindBlock(text, k);
-  std::optional<ValueBounds> bounds = at ? BoundsOf(text, *at) : std::nullopt;
-  if (!bounds || bounds->length() == 0) {
+  std::vector<std::u16string> names;
+  for (size_t at = text.find(kBlockTag); at != npos && std::ssize(names) < count;
+       at = text.find(kBlockTag, at + kBlockTag.size())) {
+    names.emplace_back(BlockName(text, at));
+  }
+  return names;
+}
+
+NotificationBlock GetNotificationBlock(const ConfigFile& mode, int k) {
+  std::vector<std::u16string> names = NotificationBlockNames(mode, k);
+  if (k < 1 || std::ssize(names) < k) {
     return {};
   }
-  NotificationBlock block{std::u16string(ValueText(text, *bounds)), 0, 0, u""};
-  if (auto values = ReadNotification(text, block.name, u"")) {
+  return NotificationBlockNamed(mode, names[k - 1]);
+}
+
+NotificationBlock NotificationBlockNamed(const ConfigFile& mode, std::u16string_view name) {
+  if (name.empty()) {
+    return {};
+  }
+  NotificationBlock block{std::u16string(name), 0, 0, u""};
+  if (auto values = ReadNotification(mode.Text(), name, u"")) {
     block.options = values->options;
     block.duration = values->duration;
     block.wave = std::move(values->wave);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/config_file.h"
 
@@ -27,6 +28,14 @@ std::u16string FormatNotificationBlock(const NotificationBlock& block);
 
 // Block k (1-based); an empty block when the text has fewer.
 NotificationBlock GetNotificationBlock(const ConfigFile& mode, int k);
+
+// The names of blocks 1 to count in one pass (fewer when the text has fewer);
+// a block without a readable name gives "".
+std::vector<std::u16string> NotificationBlockNames(const ConfigFile& mode, int count);
+
+// What GetNotificationBlock gives for a block named `name`: its values are
+// read where the name first occurs. An empty block for an empty name.
+NotificationBlock NotificationBlockNamed(const ConfigFile& mode, std::u16string_view name);
 
 struct NotificationValues {
   int options = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kiv {
 namespace {
@@ -51,6 +52,26 @@ TEST_F(ModeWithBlocks, GivenABlockNumberWeShouldReadThatBlockOrNothingPastTheLas
     SCOPED_TRACE(c.k);
     EXPECT_EQ(GetNotificationBlock(m_mode, c.k), c.expected);
   }
+}
+
+TEST_F(ModeWithBlocks, GivenACountWeShouldListTheNamesOfThatManyBlocksInOrder) {
+  using Names = std::vector<std::u16string>;
+  const struct {
+    int count;
+    Names expected;
+  } cases[] = {
+      {3, {u"Reminders", u"New e-mail", u"Calendar alerts"}},
+      {2, {u"Reminders", u"New e-mail"}},
+      {9, {u"Reminders", u"New e-mail", u"Calendar alerts"}},
+      {0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    EXPECT_EQ(NotificationBlockNames(m_mode, c.count), c.expected);
+  }
+  // A block whose name cannot be read still holds its place.
+  ConfigFile damaged = FromText(u"\t<Notification>\n" + m_blocks);
+  EXPECT_EQ(NotificationBlockNames(damaged, 2), (Names{u"", u"Reminders"}));
 }
 
 TEST(NotificationBlockRead, GivenANameThatOccursEarlierWeShouldReadFromThatFirstPlace) {

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "KivTools/config/notification_blocks.h"
 #include "KivTools/modes/apply_driver.h"
@@ -18,20 +20,16 @@ constexpr std::u16string_view kNotificationsKey = u"\\ControlPanel\\Notification
 constexpr size_t kSubKeyChars = 255;
 constexpr size_t kDisplayNameBytes = 200;
 
-void ApplyMatchingBlock(const ConfigFile& mode, int blocks, const RegKey& event) {
+void ApplyMatchingBlock(const ConfigFile& mode, const std::vector<std::u16string>& blockNames,
+                        const RegKey& event) {
   const std::u16string display = event.QueryString(u"", kDisplayNameBytes).value_or(u"");
-  if (display.empty()) {
+  if (display.empty() || std::ranges::find(blockNames, display) == blockNames.end()) {
     return;
   }
-  for (int k = 1; k <= blocks; ++k) {
-    const NotificationBlock block = GetNotificationBlock(mode, k);
-    if (block.name == display) {
-      event.SetDword(u"Options", static_cast<uint32_t>(block.options));
-      event.SetDword(u"Duration", static_cast<uint32_t>(block.duration));
-      event.SetString(u"Wave", block.wave);
-      return;
-    }
-  }
+  const NotificationBlock block = NotificationBlockNamed(mode, display);
+  event.SetDword(u"Options", static_cast<uint32_t>(block.options));
+  event.SetDword(u"Duration", static_cast<uint32_t>(block.duration));
+  event.SetString(u"Wave", block.wave);
 }
 
 }  // namespace
@@ -44,7 +42,8 @@ int ModeApplier::ApplyNotifications(std::u16string_view modePath) {
     mode.Close();
     return 0;
   }
-  const int blocks = mode.CountNotifications();
+  const std::vector<std::u16string> blockNames =
+      NotificationBlockNames(mode, mode.CountNotifications());
   if (std::optional<RegKey> events = RegKey::Open(Hive::CurrentUser, kNotificationsKey)) {
     const uint32_t count = events->SubKeyCount();
     for (uint32_t i = 0; i < count; ++i) {
@@ -53,7 +52,7 @@ int ModeApplier::ApplyNotifications(std::u16string_view modePath) {
           name ? RegKey::Open(Hive::CurrentUser, std::u16string(kNotificationsKey) + u"\\" + *name)
                : std::nullopt;
       if (event) {
-        ApplyMatchingBlock(mode, blocks, *event);
+        ApplyMatchingBlock(mode, blockNames, *event);
       }
     }
   }

@@ -68,9 +68,8 @@ void NotificationsPage::LoadBlocks(ConfigFile& file) {
   AddDeviceNotifications(file);
   const int remembered = platform::ComboBoxGetCurSel(m_events);
   platform::ComboBoxResetContent(m_events);
-  const int count = file.CountNotifications();
-  for (int k = 1; k <= count; ++k) {
-    platform::ComboBoxAddString(m_events, GetNotificationBlock(file, k).name);
+  for (const std::u16string& name : NotificationBlockNames(file, file.CountNotifications())) {
+    platform::ComboBoxAddString(m_events, name);
   }
   platform::ComboBoxSetCurSel(m_events, remembered < 0 ? 0 : remembered);
   LoadNotificationControls(SelectedText(m_events));

@@ -63,6 +63,17 @@ std::u16string MultiByteToWide(std::span<const uint8_t> bytes) {
   out.reserve(bytes.size());
   size_t i = 0;
   while (i < bytes.size()) {
+    // Most text is ASCII: copy a run of it at once.
+    size_t run = i;
+    while (run < bytes.size() && bytes[run] < 0x80) {
+      ++run;
+    }
+    if (run > i) {
+      out.append(bytes.begin() + static_cast<ptrdiff_t>(i),
+                 bytes.begin() + static_cast<ptrdiff_t>(run));
+      i = run;
+      continue;
+    }
     if (auto sequence = DecodeSequence(bytes.subspan(i))) {
       AppendCodePoint(out, sequence->first);
       i += sequence->second;
@@ -83,6 +94,16 @@ std::string WideToMultiByte(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
+    size_t run = i;
+    while (run < text.size() && text[run] < 0x80) {
+      ++run;
+    }
+    if (run > i) {
+      out.append(text.begin() + static_cast<ptrdiff_t>(i),
+                 text.begin() + static_cast<ptrdiff_t>(run));
+      i = run - 1;
+      continue;
+    }
     char32_t cp = text[i];
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {

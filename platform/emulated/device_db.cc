@@ -311,7 +311,8 @@ std::optional<DbSession> OpenDeviceDb() {
     connection.error = "no device: set KIV_DEVICE or give --root";
     return std::nullopt;
   }
-  if (connection.db != nullptr && connection.root == *root) {
+  // Compared as text: a path comparison splits both into components.
+  if (connection.db != nullptr && connection.root.native() == root->native()) {
     return DbSession(std::move(lock), connection.db, &connection.pool);
   }
   Close(connection);

@@ -12,16 +12,41 @@ namespace platform::emulated {
 
 namespace {
 
+// An environment variable's value, converted once per value it takes: device
+// calls ask for it many times, and only tests ever change it. Unset reads as "".
+template <typename T>
+class EnvCache {
+ public:
+  template <typename Convert>
+  const T& Get(const char* name, Convert convert) {
+    const char* value = std::getenv(name);
+    std::string_view raw = value == nullptr ? std::string_view() : std::string_view(value);
+    if (!m_filled || raw != m_raw) {
+      m_raw = raw;
+      m_value = convert(raw);
+      m_filled = true;
+    }
+    return m_value;
+  }
+
+ private:
+  bool m_filled = false;
+  std::string m_raw;
+  T m_value{};
+};
+
 struct RootState {
   std::mutex mutex;
   bool overridden = false;
   std::optional<std::filesystem::path> root;
   std::optional<ProcessIdentity> identity;
+  EnvCache<std::optional<std::filesystem::path>> rootFromEnv;
+  EnvCache<std::u16string> moduleFromEnv;
+  EnvCache<std::u16string> commandLineFromEnv;
 };
 
-std::u16string FromEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::u16string() : MultiByteToWide(std::string_view(value));
+std::u16string FromUtf8(std::string_view value) {
+  return MultiByteToWide(value);
 }
 
 RootState& State() {
@@ -74,11 +99,13 @@ std::optional<std::filesystem::path> DeviceRoot() {
   if (state.overridden) {
     return state.root;
   }
-  const char* env = std::getenv("KIV_DEVICE");
-  if (env == nullptr || *env == '\0') {
-    return std::nullopt;
-  }
-  return std::filesystem::path(env);
+  return state.rootFromEnv.Get("KIV_DEVICE",
+                               [](std::string_view env) -> std::optional<std::filesystem::path> {
+                                 if (env.empty()) {
+                                   return std::nullopt;
+                                 }
+                                 return std::filesystem::path(env);
+                               });
 }
 
 void SetDeviceRoot(std::optional<std::filesystem::path> root) {
@@ -100,7 +127,8 @@ ProcessIdentity CurrentProcessIdentity() {
   if (state.identity) {
     return *state.identity;
   }
-  return ProcessIdentity{FromEnvironment("KIV_MODULE"), FromEnvironment("KIV_CMDLINE")};
+  return ProcessIdentity{state.moduleFromEnv.Get("KIV_MODULE", FromUtf8),
+                         state.commandLineFromEnv.Get("KIV_CMDLINE", FromUtf8)};
 }
 
 std::optional<std::filesystem::path> HostPath(std::u16string_view devicePath) {

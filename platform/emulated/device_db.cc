@@ -305,15 +305,14 @@ bool Transaction::Commit() {
 std::optional<DbSession> OpenDeviceDb() {
   Connection& connection = TheConnection();
   std::unique_lock lock(connection.mutex);
+  if (connection.db != nullptr && IsDeviceRoot(connection.root)) {
+    return DbSession(std::move(lock), connection.db, &connection.pool);
+  }
   std::optional<std::filesystem::path> root = DeviceRoot();
   if (!root) {
     Close(connection);
     connection.error = "no device: set KIV_DEVICE or give --root";
     return std::nullopt;
-  }
-  // Compared as text: a path comparison splits both into components.
-  if (connection.db != nullptr && connection.root.native() == root->native()) {
-    return DbSession(std::move(lock), connection.db, &connection.pool);
   }
   Close(connection);
   std::filesystem::path file = *root / "device.db";

@@ -93,9 +93,9 @@ std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& dir,
 
 }  // namespace
 
-std::optional<std::filesystem::path> DeviceRoot() {
-  RootState& state = State();
-  std::lock_guard lock(state.mutex);
+namespace {
+
+const std::optional<std::filesystem::path>& DeviceRootLocked(RootState& state) {
   if (state.overridden) {
     return state.root;
   }
@@ -106,6 +106,21 @@ std::optional<std::filesystem::path> DeviceRoot() {
                                  }
                                  return std::filesystem::path(env);
                                });
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> DeviceRoot() {
+  RootState& state = State();
+  std::lock_guard lock(state.mutex);
+  return DeviceRootLocked(state);
+}
+
+bool IsDeviceRoot(const std::filesystem::path& root) {
+  RootState& state = State();
+  std::lock_guard lock(state.mutex);
+  const std::optional<std::filesystem::path>& current = DeviceRootLocked(state);
+  return current && current->native() == root.native();
 }
 
 void SetDeviceRoot(std::optional<std::filesystem::path> root) {

@@ -13,6 +13,8 @@ namespace platform::emulated {
 // another (tests, kivdevice). None when neither names a folder.
 std::optional<std::filesystem::path> DeviceRoot();
 void SetDeviceRoot(std::optional<std::filesystem::path> root);
+// Whether DeviceRoot() is `root`, without copying it (asked on every call).
+bool IsDeviceRoot(const std::filesystem::path& root);
 
 // Host path of a device path under <root>/fs; "\\" and "/" both separate
 // components. Existing components are matched case-insensitively; missing ones

@@ -30,12 +30,17 @@ function(kiv_test_executable name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
 
-# A device program: started for every switch, wake-up and call event, so
-# the C++ runtime is linked in (the loader's relocations of the shared one
-# cost more than the rest of a start) and unused libraries are dropped.
+# A device program: started for every switch, wake-up and call event, so it
+# is linked statically where the libraries' archives are there: the loader's
+# relocations and symbol lookups of shared libraries cost a fifth of a start.
 # Sanitizer builds keep the shared runtime their interceptors expect.
 function(kiv_device_program name)
-  if(NOT KIV_SANITIZE AND NOT KIV_TSAN)
+  if(KIV_SANITIZE OR KIV_TSAN)
+    return()
+  endif()
+  if(KIV_SQLITE3_ARCHIVE AND KIV_SODIUM_ARCHIVE)
+    target_link_options(${name} PRIVATE -static-pie)
+  else()
     target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc LINKER:--as-needed)
   endif()
 endfunction()

@@ -58,10 +58,16 @@ export class BrowserDevice {
     return this.page;
   }
 
+  // Waits until the device has done with what came before: a window being
+  // built shows its controls one change at a time.
+  settle() {
+    this.run("wait-idle");
+  }
+
   // A finger at a point of the phone's screen, once the device has done
   // with what came before.
   async tap(x, y) {
-    this.run("wait-idle");
+    this.settle();
     const box = await this.page.locator("#screen").boundingBox();
     await this.page.mouse.click(box.x + x, box.y + y);
   }

@@ -85,6 +85,7 @@ test("a cell the radio reported is added and removed on the location page", { ti
   await phone.choosePage(9);
   await tap(50 + 70, 182 + 10);  // "Location"
   await waitFor(() => controlAt(10, 80).includes("SysListView32"), "the location view");
+  phone.settle();
   // A mode without the view's Enable key opens it greyed.
   assert.match(controlAt(10, 80), / disabled /);
   await tap(3 + 7, 61 + 7);

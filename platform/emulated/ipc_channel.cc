@@ -133,12 +133,12 @@ class Listener {
  public:
   bool Ensure() {
     std::lock_guard lock(m_mutex);
+    if (m_running && IsDeviceRoot(m_root)) {
+      return true;
+    }
     std::optional<fs::path> root = DeviceRoot();
     if (!root) {
       return false;
-    }
-    if (m_running && *root == m_root) {
-      return true;
     }
     Stop();
     m_root = *root;

@@ -53,11 +53,11 @@ class Activity {
     if (m_loopThreads <= 0) {
       return;  // only processes that run a message loop can become idle
     }
-    std::optional<fs::path> root = DeviceRoot();
-    if (!root) {
-      return;
-    }
-    if (m_fd < 0 || *root != m_root) {
+    if (m_fd < 0 || !IsDeviceRoot(m_root)) {
+      std::optional<fs::path> root = DeviceRoot();
+      if (!root) {
+        return;
+      }
       Reopen(*root);
     }
     bool idle = m_waiting == m_loopThreads && m_busy == 0;

@@ -70,6 +70,9 @@ class Registry {
   // Handles are numbered per device: windows of a device this process has
   // left are forgotten.
   void SyncRoot() {
+    if (m_root && IsDeviceRoot(*m_root)) {
+      return;
+    }
     std::optional<std::filesystem::path> root = DeviceRoot();
     if (root != m_root) {
       m_windows.clear();

@@ -45,6 +45,9 @@ std::optional<DbSession> OpenProcessDb() {
   // Guarded by the session's lock; never destroyed, as threads may still
   // look at processes while this one exits.
   static fs::path& prepared = *new fs::path;
+  if (IsDeviceRoot(prepared)) {
+    return db;
+  }
   std::optional<fs::path> root = DeviceRoot();
   if (db && root && *root != prepared) {
     AddStartColumn(*db);

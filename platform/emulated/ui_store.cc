@@ -27,6 +27,9 @@ std::optional<DbSession> OpenUiDb() {
   }
   // Guarded by the session's lock; never destroyed (see the window table).
   static std::filesystem::path& prepared = *new std::filesystem::path;
+  if (IsDeviceRoot(prepared)) {
+    return db;
+  }
   std::optional<std::filesystem::path> root = DeviceRoot();
   if (root && *root != prepared && db->Exec(kSchema)) {
     prepared = *root;

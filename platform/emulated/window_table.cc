@@ -65,6 +65,9 @@ std::optional<DbSession> OpenWindowDb() {
   // Guarded by the session's lock; never destroyed, as threads may still
   // look at windows while the process exits.
   static std::filesystem::path& prepared = *new std::filesystem::path;
+  if (IsDeviceRoot(prepared)) {
+    return db;
+  }
   std::optional<std::filesystem::path> root = DeviceRoot();
   if (root && *root != prepared && DesktopInPlace(*db)) {
     prepared = *root;

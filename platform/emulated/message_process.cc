@@ -5,14 +5,17 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace platform::emulated {
 
@@ -81,8 +84,77 @@ int64_t CurrentProcessStartTime() {
   return start;
 }
 
+namespace {
+
+bool PidFdShowsExit(int pidFd) {
+  pollfd wait{pidFd, POLLIN, 0};
+  int ready;
+  while ((ready = ::poll(&wait, 1, 0)) < 0 && errno == EINTR) {
+  }
+  return ready != 0;
+}
+
+// Processes found alive, each pinned by a pidfd: whether one still runs is
+// then a look at its pidfd, not a read of /proc (every send and every look
+// at the device's idleness asks).
+class LiveProcesses {
+ public:
+  bool IsAlive(int pid, int64_t startTime) {
+    std::lock_guard lock(m_mutex);
+    if (auto known = m_known.find(pid); known != m_known.end()) {
+      if (!PidFdShowsExit(known->second.pidFd)) {
+        // The pid belongs to this process as long as it runs.
+        return known->second.startTime == startTime;
+      }
+      ::close(known->second.pidFd);
+      m_known.erase(known);
+    }
+    // Opened before the look: it then pins the process that was looked at.
+    int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    bool alive = HostProcessStartTime(pid) == startTime;
+    if (pidFd >= 0 && alive && Room()) {
+      m_known[pid] = Known{startTime, pidFd};
+    } else if (pidFd >= 0) {
+      ::close(pidFd);
+    }
+    return alive;
+  }
+
+ private:
+  struct Known {
+    int64_t startTime;
+    int pidFd;
+  };
+  static constexpr size_t kMostKnown = 64;
+
+  // Forgets ended processes once many are known; false if still full.
+  bool Room() {
+    if (m_known.size() < kMostKnown) {
+      return true;
+    }
+    std::erase_if(m_known, [](const auto& entry) {
+      bool ended = PidFdShowsExit(entry.second.pidFd);
+      if (ended) {
+        ::close(entry.second.pidFd);
+      }
+      return ended;
+    });
+    return m_known.size() < kMostKnown;
+  }
+
+  std::mutex m_mutex;
+  std::unordered_map<int, Known> m_known;
+};
+
+}  // namespace
+
 bool IsHostProcessAlive(int pid, int64_t startTime) {
-  return startTime >= 0 && HostProcessStartTime(pid) == startTime;
+  if (startTime < 0 || pid <= 0) {
+    return false;
+  }
+  // Never destroyed: threads may ask while the process exits.
+  static LiveProcesses& live = *new LiveProcesses;
+  return live.IsAlive(pid, startTime);
 }
 
 bool SignalHostProcess(int pid, int64_t startTime, int signal) {

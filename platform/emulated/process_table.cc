@@ -253,11 +253,8 @@ std::optional<std::u16string> FindBusyProcess() {
 std::optional<std::u16string> WaitDeviceIdle(std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   std::optional<fs::path> root = DeviceRoot();
-  std::optional<StateWatch> watch;
-  if (root) {
-    watch.emplace(*root / "run");
-  }
-  if (!watch || !watch->Active()) {
+  StateWatch* watch = root ? ThreadStateWatch(*root / "run") : nullptr;
+  if (watch == nullptr) {
     return PollDeviceIdle(deadline);
   }
   while (true) {

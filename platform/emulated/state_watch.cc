@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 namespace platform::emulated {
 
@@ -34,6 +35,11 @@ bool StateWatch::TakeChanges() {
     ssize_t got = ::read(m_fd, events, sizeof events);
     if (got > 0) {
       changed = true;
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        m_lost = m_lost || (event->mask & IN_IGNORED) != 0;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
     } else if (got < 0 && errno == EINTR) {
       continue;
     } else {
@@ -52,6 +58,22 @@ void StateWatch::Wait(int hostPid, std::chrono::milliseconds timeout) const {
   if (pidFd >= 0) {
     ::close(pidFd);
   }
+}
+
+StateWatch* ThreadStateWatch(const std::filesystem::path& runFolder) {
+  struct Kept {
+    std::filesystem::path folder;
+    std::unique_ptr<StateWatch> watch;
+  };
+  thread_local Kept kept;
+  if (kept.watch) {
+    kept.watch->TakeChanges();  // also tells whether the folder went away
+  }
+  if (!kept.watch || !kept.watch->Active() || kept.watch->Lost() || kept.folder != runFolder) {
+    kept.watch = std::make_unique<StateWatch>(runFolder);
+    kept.folder = runFolder;
+  }
+  return kept.watch->Active() ? kept.watch.get() : nullptr;
 }
 
 }  // namespace platform::emulated

@@ -16,6 +16,8 @@ class StateWatch {
 
   // False where the folder cannot be watched: the caller must poll.
   bool Active() const { return m_fd >= 0; }
+  // True once the folder went away: the watch sees nothing any more.
+  bool Lost() const { return m_lost; }
   // Forgets what has been seen so far; true when anything changed since the
   // last call.
   bool TakeChanges();
@@ -25,6 +27,13 @@ class StateWatch {
 
  private:
   int m_fd = -1;
+  bool m_lost = false;
 };
+
+// The calling thread's watch of runFolder, kept from one wait to the next:
+// closing a watch waits for the kernel's grace period, 10 ms and more, as
+// long as a whole switch takes. Changes from before the call are forgotten.
+// Null where the folder cannot be watched.
+StateWatch* ThreadStateWatch(const std::filesystem::path& runFolder);
 
 }  // namespace platform::emulated

@@ -49,9 +49,23 @@ std::u16string FromUtf8(std::string_view value) {
   return MultiByteToWide(value);
 }
 
+std::optional<std::filesystem::path> RootFrom(std::string_view value) {
+  if (value.empty()) {
+    return std::nullopt;
+  }
+  return std::filesystem::path(value);
+}
+
 RootState& State() {
   static RootState state;
   return state;
+}
+
+const std::optional<std::filesystem::path>& DeviceRootLocked(RootState& state) {
+  if (state.overridden) {
+    return state.root;
+  }
+  return state.rootFromEnv.Get("KIV_DEVICE", RootFrom);
 }
 
 // The device takes "/" for "\\" as well; neither may survive inside a part,
@@ -89,23 +103,6 @@ std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& dir,
     }
   }
   return std::nullopt;
-}
-
-}  // namespace
-
-namespace {
-
-const std::optional<std::filesystem::path>& DeviceRootLocked(RootState& state) {
-  if (state.overridden) {
-    return state.root;
-  }
-  return state.rootFromEnv.Get("KIV_DEVICE",
-                               [](std::string_view env) -> std::optional<std::filesystem::path> {
-                                 if (env.empty()) {
-                                   return std::nullopt;
-                                 }
-                                 return std::filesystem::path(env);
-                               });
 }
 
 }  // namespace

@@ -54,6 +54,15 @@ std::optional<std::pair<char32_t, size_t>> DecodeSequence(std::span<const uint8_
   return std::pair<char32_t, size_t>{cp, static_cast<size_t>(extra) + 1};
 }
 
+// Where the run of ASCII characters that starts at `from` ends.
+template <typename Text>
+size_t AsciiRunEnd(const Text& text, size_t from) {
+  while (from < text.size() && text[from] < 0x80) {
+    ++from;
+  }
+  return from;
+}
+
 }  // namespace
 
 std::u16string MultiByteToWide(std::span<const uint8_t> bytes) {
@@ -64,11 +73,7 @@ std::u16string MultiByteToWide(std::span<const uint8_t> bytes) {
   size_t i = 0;
   while (i < bytes.size()) {
     // Most text is ASCII: copy a run of it at once.
-    size_t run = i;
-    while (run < bytes.size() && bytes[run] < 0x80) {
-      ++run;
-    }
-    if (run > i) {
+    if (size_t run = AsciiRunEnd(bytes, i); run > i) {
       out.append(bytes.begin() + static_cast<ptrdiff_t>(i),
                  bytes.begin() + static_cast<ptrdiff_t>(run));
       i = run;
@@ -94,11 +99,7 @@ std::string WideToMultiByte(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    size_t run = i;
-    while (run < text.size() && text[run] < 0x80) {
-      ++run;
-    }
-    if (run > i) {
+    if (size_t run = AsciiRunEnd(text, i); run > i) {
       out.append(text.begin() + static_cast<ptrdiff_t>(i),
                  text.begin() + static_cast<ptrdiff_t>(run));
       i = run - 1;

@@ -74,9 +74,9 @@ async function eventually(check) {
   while (!check()) await new Promise((resolve) => setTimeout(resolve, 50));
 }
 // The mode list shows its selected entry only: the device's screen lists
-// every entry.
+// every entry, an item line each. The name box may already show the text.
 async function listed(name) {
-  await eventually(() => device("screen").includes(`"${name}"`));
+  await eventually(() => device("screen").includes(`item "${name}"`));
 }
 
 test("a copy of a mode is added and the first mode renamed", { timeout: 60000 }, async () => {

@@ -57,7 +57,8 @@ constexpr const char* kService = "database";
 
 std::optional<DbSession> OpenCalendarDb() {
   std::optional<DbSession> db = emulated::OpenDeviceDb();
-  if (db && !db->Exec(kSchema)) {
+  static emulated::StoreSetup setup(kSchema);
+  if (db && !setup.Ensure(*db)) {
     return std::nullopt;
   }
   return db;

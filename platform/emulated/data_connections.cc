@@ -23,7 +23,8 @@ CREATE TABLE IF NOT EXISTS ras_connection(
 
 std::optional<DbSession> OpenDataConnections() {
   std::optional<DbSession> db = OpenDeviceDb();
-  if (!db || !db->Exec(kSchema)) {
+  static StoreSetup setup(kSchema);
+  if (!db || !setup.Ensure(*db)) {
     return std::nullopt;
   }
   return db;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/emulated/device_root.h"
@@ -81,6 +82,7 @@ struct Connection {
   std::filesystem::path root;
   std::string error;
   StatementPool pool{.mutex = &mutex, .db = nullptr, .idle = {}};
+  uint64_t opened = 0;  // connections opened so far
 };
 
 // Never destroyed: threads may still journal while the process exits.
@@ -306,7 +308,7 @@ std::optional<DbSession> OpenDeviceDb() {
   Connection& connection = TheConnection();
   std::unique_lock lock(connection.mutex);
   if (connection.db != nullptr && IsDeviceRoot(connection.root)) {
-    return DbSession(std::move(lock), connection.db, &connection.pool);
+    return DbSession(std::move(lock), connection.db, &connection.pool, connection.opened);
   }
   std::optional<std::filesystem::path> root = DeviceRoot();
   if (!root) {
@@ -330,7 +332,21 @@ std::optional<DbSession> OpenDeviceDb() {
   connection.pool.db = db;
   connection.root = *root;
   connection.error.clear();
-  return DbSession(std::move(lock), db, &connection.pool);
+  ++connection.opened;
+  return DbSession(std::move(lock), db, &connection.pool, connection.opened);
+}
+
+static_assert(std::is_trivially_destructible_v<StoreSetup>);
+
+bool StoreSetup::Ensure(const DbSession& db) {
+  if (m_done == db.Connection()) {
+    return true;
+  }
+  if (!(m_step != nullptr ? m_step(db) : db.Exec(m_script))) {
+    return false;
+  }
+  m_done = db.Connection();
+  return true;
 }
 
 std::string LastDeviceDbError() {

@@ -58,8 +58,9 @@ class Statement {
 // lifetime. Sessions nest on one thread (the lock is recursive).
 class DbSession {
  public:
-  DbSession(std::unique_lock<std::recursive_mutex> lock, sqlite3* db, StatementPool* pool)
-      : m_lock(std::move(lock)), m_db(db), m_pool(pool) {}
+  DbSession(std::unique_lock<std::recursive_mutex> lock, sqlite3* db, StatementPool* pool,
+            uint64_t connection)
+      : m_lock(std::move(lock)), m_db(db), m_pool(pool), m_connection(connection) {}
 
   // Parsing SQL costs more than running it: statements are prepared once
   // per connection and reused. The text is the pool's key, so values go in
@@ -70,11 +71,34 @@ class DbSession {
   int64_t LastInsertId() const;
   int Changes() const;
   bool InTransaction() const;
+  // Which of the connections this process has opened, counted from 1.
+  uint64_t Connection() const { return m_connection; }
 
  private:
   std::unique_lock<std::recursive_mutex> m_lock;
   sqlite3* m_db;
   StatementPool* m_pool;
+  uint64_t m_connection;
+};
+
+// What a store adds to device.db (its tables, a column newer devices have),
+// done once per connection rather than on every call: running the script
+// again costs its parse each time. Trivially destructible, so a function's
+// static one stays usable while the process exits.
+class StoreSetup {
+ public:
+  using Step = bool (*)(const DbSession&);
+  explicit StoreSetup(Step step) : m_step(step) {}
+  // A script of statements without parameters.
+  explicit StoreSetup(const char* script) : m_script(script) {}
+  // Runs the step unless it succeeded on this connection already; false
+  // when it fails.
+  bool Ensure(const DbSession& db);
+
+ private:
+  Step m_step = nullptr;
+  const char* m_script = nullptr;
+  uint64_t m_done = 0;  // the connection it succeeded on; guarded by its lock
 };
 
 // BEGIN IMMEDIATE ... COMMIT; rolls back unless committed. Inside an open

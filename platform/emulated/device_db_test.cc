@@ -118,6 +118,44 @@ TEST_F(DeviceDbTest, AStatementOutAcrossAReopenStaysWithItsDevice) {
   EXPECT_EQ(ReadMeta("a"), "1");
 }
 
+int g_setupRuns = 0;
+bool g_setupSucceeds = false;
+
+// Given a store's setup, it should run until it succeeds once on a
+// connection, and run again on every new connection, another device's too.
+TEST_F(DeviceDbTest, AStoreSetupRunsOncePerConnectionUntilItSucceeds) {
+  StoreSetup counted([](const DbSession&) {
+    ++g_setupRuns;
+    return g_setupSucceeds;
+  });
+  const auto ensure = [&] { return counted.Ensure(*OpenDeviceDb()); };
+  g_setupRuns = 0;
+  g_setupSucceeds = false;
+  EXPECT_FALSE(ensure());
+  g_setupSucceeds = true;
+  EXPECT_TRUE(ensure());
+  EXPECT_TRUE(ensure());
+  EXPECT_EQ(g_setupRuns, 2);
+
+  kiv::test::TestDevice second;  // now the current device
+  EXPECT_TRUE(ensure());
+  SetDeviceRoot(m_device.root());
+  EXPECT_TRUE(ensure());
+  EXPECT_EQ(g_setupRuns, 4);
+}
+
+// Given a setup script, its tables should be there on each device it met.
+TEST_F(DeviceDbTest, AStoreSetupScriptMakesItsTablesOnEachDevice) {
+  StoreSetup script("CREATE TABLE IF NOT EXISTS setup_probe(x INTEGER);");
+  const auto probe = [] { return OpenDeviceDb()->Prepare("SELECT x FROM setup_probe").Run(); };
+  ASSERT_TRUE(script.Ensure(*OpenDeviceDb()));
+  EXPECT_TRUE(probe());
+  kiv::test::TestDevice second;
+  EXPECT_FALSE(probe());
+  ASSERT_TRUE(script.Ensure(*OpenDeviceDb()));
+  EXPECT_TRUE(probe());
+}
+
 // Given a registry write, another process should see the value and its
 // journal row as soon as the write returns; under an enclosing transaction
 // that is rolled back, neither.

@@ -34,24 +34,18 @@ bool MarkEnded(const DbSession& db, int64_t pid) {
 
 // Devices made before start times were kept lack the column; their rows
 // count as ended, as nothing proves whose their pids are now.
-void AddStartColumn(const DbSession& db) {
+bool AddStartColumn(const DbSession& db) {
   if (!db.Prepare("SELECT host_start FROM process LIMIT 0").Run()) {
     db.Exec("ALTER TABLE process ADD COLUMN host_start INTEGER");
   }
+  return true;
 }
 
 std::optional<DbSession> OpenProcessDb() {
   std::optional<DbSession> db = OpenDeviceDb();
-  // Guarded by the session's lock; never destroyed, as threads may still
-  // look at processes while this one exits.
-  static fs::path& prepared = *new fs::path;
-  if (IsDeviceRoot(prepared)) {
-    return db;
-  }
-  std::optional<fs::path> root = DeviceRoot();
-  if (db && root && *root != prepared) {
-    AddStartColumn(*db);
-    prepared = *root;
+  static StoreSetup setup(AddStartColumn);
+  if (db) {
+    setup.Ensure(*db);
   }
   return db;
 }

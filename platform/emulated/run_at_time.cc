@@ -23,7 +23,8 @@ CREATE TABLE IF NOT EXISTS run_at_time(
 
 std::optional<emulated::DbSession> OpenTable() {
   std::optional<emulated::DbSession> db = emulated::OpenDeviceDb();
-  if (db && !db->Exec(kSchema)) {
+  static emulated::StoreSetup setup(kSchema);
+  if (db && !setup.Ensure(*db)) {
     return std::nullopt;
   }
   return db;

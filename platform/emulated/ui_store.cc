@@ -1,13 +1,11 @@
 #include "platform/emulated/ui_store.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <span>
 
 #include "platform/codepage.h"
 #include "platform/emulated/device_db.h"
-#include "platform/emulated/device_root.h"
 #include "platform/emulated/ui_json.h"
 
 namespace platform::emulated {
@@ -25,15 +23,8 @@ std::optional<DbSession> OpenUiDb() {
   if (!db) {
     return db;
   }
-  // Guarded by the session's lock; never destroyed (see the window table).
-  static std::filesystem::path& prepared = *new std::filesystem::path;
-  if (IsDeviceRoot(prepared)) {
-    return db;
-  }
-  std::optional<std::filesystem::path> root = DeviceRoot();
-  if (root && *root != prepared && db->Exec(kSchema)) {
-    prepared = *root;
-  }
+  static StoreSetup setup(kSchema);
+  setup.Ensure(*db);
   return db;
 }
 

@@ -1,10 +1,7 @@
 #include "platform/emulated/window_table.h"
 
-#include <filesystem>
-
 #include "platform/codepage.h"
 #include "platform/emulated/device_db.h"
-#include "platform/emulated/device_root.h"
 #include "platform/emulated/message_process.h"
 #include "platform/emulated/message_queue.h"
 
@@ -55,33 +52,26 @@ bool DesktopInPlace(const DbSession& db) {
   return query.Next();
 }
 
+bool MakeDesktop(const DbSession& db) {
+  if (DesktopInPlace(db)) {
+    return true;
+  }
+  Transaction transaction(db);
+  db.Exec(kSchema);
+  db.Prepare("UPDATE window SET rect_right = ?, rect_bottom = ? WHERE hwnd = 1")
+      .Bind(1, ScreenSize("screen_width"))
+      .Bind(2, ScreenSize("screen_height"))
+      .Run();
+  return transaction.Commit();
+}
+
 // The device's database with the window table in place; the table is made
-// once per device this process uses.
+// once per connection.
 std::optional<DbSession> OpenWindowDb() {
   std::optional<DbSession> db = OpenDeviceDb();
-  if (!db) {
-    return db;
-  }
-  // Guarded by the session's lock; never destroyed, as threads may still
-  // look at windows while the process exits.
-  static std::filesystem::path& prepared = *new std::filesystem::path;
-  if (IsDeviceRoot(prepared)) {
-    return db;
-  }
-  std::optional<std::filesystem::path> root = DeviceRoot();
-  if (root && *root != prepared && DesktopInPlace(*db)) {
-    prepared = *root;
-  }
-  if (root && *root != prepared) {
-    Transaction transaction(*db);
-    db->Exec(kSchema);
-    db->Prepare("UPDATE window SET rect_right = ?, rect_bottom = ? WHERE hwnd = 1")
-        .Bind(1, ScreenSize("screen_width"))
-        .Bind(2, ScreenSize("screen_height"))
-        .Run();
-    if (transaction.Commit()) {
-      prepared = *root;
-    }
+  static StoreSetup setup(MakeDesktop);
+  if (db) {
+    setup.Ensure(*db);
   }
   return db;
 }

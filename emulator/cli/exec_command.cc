@@ -10,12 +10,14 @@
 #include "platform/emulated/launcher.h"
 #include "platform/emulated/message_idle.h"
 #include "platform/emulated/process_table.h"
+#include "platform/emulated/state_watch.h"
 
 namespace emulator::cli {
 
 namespace {
 
-constexpr auto kPollInterval = std::chrono::milliseconds(5);
+// A look again where no change woke the wait: a safety net only.
+constexpr auto kSafetyLook = std::chrono::milliseconds(100);
 
 std::u16string ProgramPath(const std::string& program) {
   std::u16string name = platform::MultiByteToWide(program);
@@ -28,9 +30,16 @@ std::u16string ProgramPath(const std::string& program) {
 // The program's exit code once it has ended; none when it settled in its
 // message loop and keeps running (a background window, an open dialog).
 // Throws when it has done neither in time: a caller must not hang on it.
-std::optional<int> WaitEndOrSettled(int pid, const std::u16string& path) {
+// Wakes when the program writes its state or ends.
+std::optional<int> WaitEndOrSettled(int pid, const std::u16string& path,
+                                    const std::filesystem::path& root) {
+  using platform::emulated::StateWatch;
   auto deadline = std::chrono::steady_clock::now() + kDefaultIdleTimeout;
+  StateWatch* watch = platform::emulated::ThreadStateWatch(root / "run");
   while (true) {
+    if (watch != nullptr) {
+      watch->TakeChanges();  // a change from here on wakes the wait below
+    }
     if (std::optional<int> code = platform::emulated::PollProgram(pid)) {
       return code;
     }
@@ -42,7 +51,11 @@ std::optional<int> WaitEndOrSettled(int pid, const std::u16string& path) {
                              std::to_string(kDefaultIdleTimeout.count()) + " s",
                          1);
     }
-    std::this_thread::sleep_for(kPollInterval);
+    if (watch != nullptr) {
+      watch->Wait(pid, kSafetyLook);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
 }
 
@@ -71,7 +84,7 @@ int ExecCommand(const Invocation& invocation, std::ostream&) {
   // Busy from the start, so that the program counts before its loop runs.
   platform::emulated::RegisterDeviceProcess(launch.pid);
   platform::emulated::RecordLaunchedProcess(launch.pid, path, commandLine);
-  std::optional<int> code = WaitEndOrSettled(launch.pid, path);
+  std::optional<int> code = WaitEndOrSettled(launch.pid, path, root);
   if (code && *code != 0) {
     ErrorStream(invocation) << "kivdevice: " << platform::WideToMultiByte(path)
                             << " ended with exit code " << *code << " (its errors are in "

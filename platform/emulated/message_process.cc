@@ -28,8 +28,8 @@ int64_t CurrentHostThread() {
   return tid;
 }
 
-// /proc/<pid>/stat read with plain calls: every send and every look at the
-// device's idleness asks it.
+// /proc/<pid>/stat read with plain calls: asked of every process not yet
+// known to be alive.
 int64_t HostProcessStartTime(int pid) {
   if (pid <= 0) {
     return -1;

@@ -15,8 +15,8 @@ let phone, page, manager, managerEnded;
 const device = (...args) => phone.run(...args);
 const host = (devicePath) => device("path", devicePath).trim();
 const dataFile = (relative) => host(`${install}\\${relative}`);
-const read = (relative) => readFileSync(dataFile(relative), "utf8");
-const value = (relative, key) => read(relative).match(new RegExp(`<${key} : ([^>]*)>`))?.[1];
+const read = (relative) => phone.dataFile(relative);
+const value = (relative, key) => phone.value(relative, key);
 
 before(async () => {
   phone = new BrowserDevice("kivmanage-");
@@ -43,9 +43,7 @@ function staticText(text) {
 // A finger at a point of the phone's screen (base units at 96 dpi), once
 // the window that it aims at has done setting up: a tree drawn before its
 // rows are in takes the tap for nothing.
-async function tap(x, y) {
-  await phone.tap(x, y);
-}
+const tap = (x, y) => phone.tap(x, y);
 // One key at a time, each once the box shows the text so far.
 async function type(text, before = "") {
   for (let i = 1; i <= text.length; i++) {
@@ -70,9 +68,7 @@ async function acknowledge(text) {
   await tap(...at.ok);
   await staticText(text).waitFor({ state: "detached" });
 }
-async function eventually(check) {
-  while (!check()) await new Promise((resolve) => setTimeout(resolve, 50));
-}
+const eventually = (check) => phone.waitFor(check);
 // The mode list shows its selected entry only: the device's screen lists
 // every entry, an item line each. The name box may already show the text.
 async function listed(name) {

@@ -8,7 +8,7 @@
 #include "bench/bench_device.h"
 #include "emulator/calendar_import.h"
 #include "emulator/ical_expand.h"
-#include "platform/emulated/device_clock.h"
+#include "platform/emulated/clock/device_clock.h"
 
 namespace kiv::bench {
 namespace {

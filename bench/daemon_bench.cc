@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/emulated/device_clock.h"
-#include "platform/emulated/journal_entries.h"
+#include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/storage/journal_entries.h"
 #include "platform/run_at_time.h"
 #include "tests/support/running_daemon.h"
 #include "tests/support/test_device.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/emulated/device_clock.h"
+#include "platform/emulated/clock/device_clock.h"
 #include "tests/support/test_device.h"
 
 extern char** environ;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/emulated/device_clock.h"
-#include "platform/emulated/device_root.h"
-#include "platform/emulated/process_table.h"
+#include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/storage/device_root.h"
+#include "platform/emulated/process/process_table.h"
 
 namespace emulator {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/emulated/device_db.h"
+#include "platform/emulated/storage/device_db.h"
 #include "platform/run_at_time.h"
 #include "tests/support/test_device.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "emulator/vcard.h"
-#include "platform/emulated/calendar_store.h"
+#include "platform/emulated/pim/calendar_store.h"
 
 namespace emulator {
 

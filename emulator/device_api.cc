@@ -13,11 +13,11 @@
 #include "emulator/device_view.h"
 #include "emulator/web/kivdevice_runner.h"
 #include "platform/codepage.h"
-#include "platform/emulated/device_clock.h"
-#include "platform/emulated/device_root.h"
-#include "platform/emulated/input.h"
-#include "platform/emulated/journal_entries.h"
-#include "platform/emulated/ui_store.h"
+#include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/storage/device_root.h"
+#include "platform/emulated/toolkit/input.h"
+#include "platform/emulated/storage/journal_entries.h"
+#include "platform/emulated/toolkit/ui_store.h"
 
 namespace emulator {
 

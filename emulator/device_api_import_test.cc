@@ -7,7 +7,7 @@
 
 #include "emulator/device_api.h"
 #include "emulator/web/web_screen.h"
-#include "platform/emulated/calendar_store.h"
+#include "platform/emulated/pim/calendar_store.h"
 #include "tests/support/test_device.h"
 
 namespace emulator {

@@ -6,7 +6,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "platform/emulated/ui_store.h"
+#include "platform/emulated/toolkit/ui_store.h"
 #include "tests/support/test_device.h"
 
 namespace emulator {

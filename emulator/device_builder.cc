@@ -6,11 +6,11 @@
 #include "emulator/profile.h"
 #include "platform/codepage.h"
 #include "platform/create_process.h"
-#include "platform/emulated/calendar_store.h"
-#include "platform/emulated/device_db.h"
-#include "platform/emulated/device_root.h"
-#include "platform/emulated/journal_entries.h"
-#include "platform/emulated/registry_text.h"
+#include "platform/emulated/pim/calendar_store.h"
+#include "platform/emulated/storage/device_db.h"
+#include "platform/emulated/storage/device_root.h"
+#include "platform/emulated/storage/journal_entries.h"
+#include "platform/emulated/storage/registry_text.h"
 #include "platform/registry.h"
 
 namespace emulator {

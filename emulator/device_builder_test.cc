@@ -9,8 +9,8 @@
 
 #include "common/text.h"
 #include "platform/codepage.h"
-#include "platform/emulated/device_db.h"
-#include "platform/emulated/device_root.h"
+#include "platform/emulated/storage/device_db.h"
+#include "platform/emulated/storage/device_root.h"
 #include "platform/registry.h"
 #include "platform/toolhelp.h"
 #include "tests/support/test_device.h"

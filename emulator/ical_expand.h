@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/emulated/calendar_store.h"
+#include "platform/emulated/pim/calendar_store.h"
 
 namespace emulator {
 

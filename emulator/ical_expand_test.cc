@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "platform/emulated/device_clock.h"
+#include "platform/emulated/clock/device_clock.h"
 
 namespace emulator {
 namespace {

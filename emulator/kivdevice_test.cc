@@ -6,9 +6,9 @@
 #include <regex>
 
 #include "emulator/device_builder.h"
-#include "platform/emulated/device_clock.h"
-#include "platform/emulated/device_db.h"
-#include "platform/emulated/device_root.h"
+#include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/storage/device_db.h"
+#include "platform/emulated/storage/device_root.h"
 #include "platform/registry.h"
 #include "tests/support/test_device.h"
 

@@ -11,10 +11,10 @@
 #include "emulator/clock_advance.h"
 #include "emulator/device_builder.h"
 #include "platform/codepage.h"
-#include "platform/emulated/device_clock.h"
-#include "platform/emulated/device_db.h"
-#include "platform/emulated/device_root.h"
-#include "platform/emulated/process_table.h"
+#include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/storage/device_db.h"
+#include "platform/emulated/storage/device_root.h"
+#include "platform/emulated/process/process_table.h"
 
 namespace emulator {
 

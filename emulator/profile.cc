@@ -10,7 +10,7 @@
 #include "common/text.h"
 #include "emulator/sound_files.h"
 #include "platform/codepage.h"
-#include "platform/emulated/registry_text.h"
+#include "platform/emulated/storage/registry_text.h"
 #include "platform/process.h"
 
 namespace emulator {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "platform/emulated/registry_text.h"
+#include "platform/emulated/storage/registry_text.h"
 #include "tests/support/test_device.h"
 
 namespace emulator {

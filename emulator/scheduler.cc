@@ -6,10 +6,10 @@
 
 #include "common/text.h"
 #include "platform/codepage.h"
-#include "platform/emulated/device_clock.h"
-#include "platform/emulated/launcher.h"
-#include "platform/emulated/process_table.h"
-#include "platform/emulated/service_text.h"
+#include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/process/launcher.h"
+#include "platform/emulated/process/process_table.h"
+#include "platform/emulated/storage/service_text.h"
 #include "platform/journal.h"
 
 namespace emulator {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/emulated/run_at_time.h"
+#include "platform/emulated/clock/run_at_time.h"
 
 namespace emulator {
 

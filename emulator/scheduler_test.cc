@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/emulated/device_clock.h"
+#include "platform/emulated/clock/device_clock.h"
 #include "platform/run_at_time.h"
 #include "tests/support/test_device.h"
 

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Configures and builds one configuration: build.sh DIR [cmake options...]
+# Compiles through ccache when it is installed (KIV_CCACHE=0 turns it off).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1
 shift
-cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+launcher=()
+if [ "${KIV_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
 ninja -C "$dir" -j"$(nproc)"

@@ -6,7 +6,7 @@
 #include "emulator/clock_advance.h"
 #include "emulator/duration.h"
 #include "platform/codepage.h"
-#include "platform/emulated/device_clock.h"
+#include "platform/emulated/clock/device_clock.h"
 
 namespace emulator::cli {
 

@@ -6,7 +6,7 @@
 #include "emulator/contacts_import.h"
 #include "emulator/device_view.h"
 #include "platform/codepage.h"
-#include "platform/emulated/calendar_store.h"
+#include "platform/emulated/pim/calendar_store.h"
 
 namespace emulator::cli {
 

@@ -5,8 +5,8 @@
 
 #include "emulator/cli/command.h"
 #include "emulator/device_builder.h"
-#include "platform/emulated/device_db.h"
-#include "platform/emulated/device_root.h"
+#include "platform/emulated/storage/device_db.h"
+#include "platform/emulated/storage/device_root.h"
 
 namespace emulator::cli {
 

@@ -1,6 +1,6 @@
 #include "emulator/cli/command.h"
 #include "emulator/device_builder.h"
-#include "platform/emulated/device_db.h"
+#include "platform/emulated/storage/device_db.h"
 
 namespace emulator::cli {
 

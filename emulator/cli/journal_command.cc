@@ -1,7 +1,7 @@
 #include "emulator/cli/command.h"
 #include "emulator/device_view.h"
-#include "platform/emulated/device_clock.h"
-#include "platform/emulated/journal_entries.h"
+#include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/storage/journal_entries.h"
 
 namespace emulator::cli {
 

@@ -1,6 +1,6 @@
 #include "emulator/cli/command.h"
 #include "platform/codepage.h"
-#include "platform/emulated/device_root.h"
+#include "platform/emulated/storage/device_root.h"
 
 namespace emulator::cli {
 

@@ -1,5 +1,5 @@
 #include "emulator/cli/process_commands.h"
-#include "platform/emulated/process_table.h"
+#include "platform/emulated/process/process_table.h"
 
 namespace emulator::cli {
 

@@ -1,6 +1,6 @@
 #include "emulator/cli/command.h"
 #include "platform/codepage.h"
-#include "platform/emulated/registry_text.h"
+#include "platform/emulated/storage/registry_text.h"
 #include "platform/registry.h"
 
 namespace emulator::cli {

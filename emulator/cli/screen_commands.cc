@@ -7,7 +7,7 @@
 #include "emulator/cli/screen_commands.h"
 #include "emulator/device_view.h"
 #include "platform/codepage.h"
-#include "platform/emulated/input.h"
+#include "platform/emulated/toolkit/input.h"
 
 namespace emulator::cli {
 

@@ -7,7 +7,7 @@
 #include "emulator/device_builder.h"
 #include "emulator/web/change_watcher.h"
 #include "emulator/web/web_screen.h"
-#include "platform/emulated/device_root.h"
+#include "platform/emulated/storage/device_root.h"
 
 namespace emulator::cli {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/emulated/device_db.h"
+#include "platform/emulated/storage/device_db.h"
 #include "tests/support/test_device.h"
 
 namespace emulator::cli {

@@ -3,7 +3,7 @@
 
 #include "emulator/cli/process_commands.h"
 #include "platform/codepage.h"
-#include "platform/emulated/process_table.h"
+#include "platform/emulated/process/process_table.h"
 
 namespace emulator::cli {
 

@@ -1,8 +1,8 @@
 #include "emulator/cli/process_commands.h"
 #include "emulator/device_view.h"
 #include "platform/codepage.h"
-#include "platform/emulated/device_clock.h"
-#include "platform/emulated/run_at_time.h"
+#include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/clock/run_at_time.h"
 
 namespace emulator::cli {
 

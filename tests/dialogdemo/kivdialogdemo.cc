@@ -4,7 +4,7 @@
 #include <string>
 
 #include "KivTools/ui/message_dialog.h"
-#include "platform/emulated/device_root.h"
+#include "platform/emulated/storage/device_root.h"
 
 int main() {
   std::u16string words = platform::emulated::CurrentProcessIdentity().commandLine;

@@ -44,11 +44,11 @@ fresh_copy
 out=$("$check" "$work/tree" 2>&1) || fail "the tree as it is: $out"
 
 expect_violation "program code includes an emulated header" \
-  "KivTools/modes/planted.cc:1 includes platform/emulated/device_db.h" \
-  KivTools/modes/planted.cc platform/emulated/device_db.h
+  "KivTools/modes/planted.cc:1 includes platform/emulated/storage/device_db.h" \
+  KivTools/modes/planted.cc platform/emulated/storage/device_db.h
 expect_violation "a program test includes an emulated header" \
-  "KivWakeUp/planted_test.cc:1 includes platform/emulated/device_clock.h" \
-  KivWakeUp/planted_test.cc platform/emulated/device_clock.h
+  "KivWakeUp/planted_test.cc:1 includes platform/emulated/clock/device_clock.h" \
+  KivWakeUp/planted_test.cc platform/emulated/clock/device_clock.h
 expect_violation "program code includes the emulator" \
   "common/planted.h:1 includes emulator/preview.h" \
   common/planted.h emulator/preview.h

@@ -3,7 +3,7 @@
 
 #include "common/messages.h"
 #include "common/mode_windows.h"
-#include "platform/emulated/message_idle.h"
+#include "platform/emulated/ipc/message_idle.h"
 #include "platform/window.h"
 #include "tests/multiprocess/peer_messages.h"
 #include "tests/multiprocess/peer_process.h"

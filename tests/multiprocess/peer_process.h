@@ -15,7 +15,7 @@
 
 #include "common/mode_windows.h"
 #include "platform/codepage.h"
-#include "platform/emulated/device_root.h"
+#include "platform/emulated/storage/device_root.h"
 #include "platform/window.h"
 
 extern char** environ;

@@ -7,11 +7,11 @@
 
 #include "platform/controls.h"
 #include "platform/dialog.h"
-#include "platform/emulated/input.h"
-#include "platform/emulated/message_idle.h"
-#include "platform/emulated/message_process.h"
-#include "platform/emulated/message_queue.h"
-#include "platform/emulated/window_table.h"
+#include "platform/emulated/toolkit/input.h"
+#include "platform/emulated/ipc/message_idle.h"
+#include "platform/emulated/ipc/message_process.h"
+#include "platform/emulated/ipc/message_queue.h"
+#include "platform/emulated/toolkit/window_table.h"
 
 namespace kiv::test {
 

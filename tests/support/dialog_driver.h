@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/emulated/control_snapshot.h"
-#include "platform/emulated/toolkit.h"
+#include "platform/emulated/toolkit/control_snapshot.h"
+#include "platform/emulated/toolkit/toolkit.h"
 #include "platform/window.h"
 
 namespace platform::emulated {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/emulated/launcher.h"
+#include "platform/emulated/process/launcher.h"
 #include "tests/support/test_device.h"
 
 extern char** environ;

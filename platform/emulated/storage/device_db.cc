@@ -1,0 +1,415 @@
+#include "platform/emulated/storage/device_db.h"
+
+#include <sqlite3.h>
+
+#include <type_traits>
+#include <unordered_map>
+
+#include "platform/emulated/storage/device_root.h"
+
+namespace platform::emulated {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE meta(name TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE reg_key(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  parent INTEGER REFERENCES reg_key(id),
+  name TEXT NOT NULL,
+  lname TEXT NOT NULL,
+  UNIQUE(parent, lname));
+INSERT INTO reg_key(id, parent, name, lname) VALUES
+  (1, NULL, 'HKEY_CURRENT_USER', ''), (2, NULL, 'HKEY_LOCAL_MACHINE', '');
+CREATE TABLE reg_value(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  key INTEGER NOT NULL REFERENCES reg_key(id),
+  name TEXT NOT NULL,
+  lname TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  UNIQUE(key, lname));
+-- Subkeys and values are listed in the order they were made.
+CREATE INDEX reg_key_listing ON reg_key(parent, id);
+CREATE INDEX reg_value_listing ON reg_value(key, id);
+-- Rows go only all at once, so seq runs on as max + 1 without AUTOINCREMENT,
+-- which would write one more page with every row.
+CREATE TABLE journal(
+  seq INTEGER PRIMARY KEY,
+  time INTEGER NOT NULL,
+  pid INTEGER NOT NULL,
+  process TEXT NOT NULL,
+  service TEXT NOT NULL,
+  line TEXT NOT NULL);
+CREATE TABLE clock(
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  frozen INTEGER NOT NULL,
+  frozen_at INTEGER NOT NULL,
+  offset_ms INTEGER NOT NULL);
+INSERT INTO clock VALUES (1, 0, 0, 0);
+CREATE TABLE process(
+  pid INTEGER PRIMARY KEY AUTOINCREMENT,
+  host_pid INTEGER,
+  module TEXT NOT NULL,
+  command_line TEXT NOT NULL,
+  started INTEGER NOT NULL,
+  state TEXT NOT NULL);
+)sql";
+
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+}  // namespace
+
+// Idle prepared statements of the open connection by their SQL text. The
+// lists outlive a reopen (emptied, never erased) so that a statement out
+// while the connection closes still finds its way back, and is finalized.
+struct StatementPool {
+  std::recursive_mutex* mutex = nullptr;
+  sqlite3* db = nullptr;
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>> idle;
+};
+
+namespace {
+
+struct Connection {
+  std::recursive_mutex mutex;
+  sqlite3* db = nullptr;
+  std::filesystem::path root;
+  std::string error;
+  StatementPool pool{.mutex = &mutex, .db = nullptr, .idle = {}};
+  uint64_t opened = 0;  // connections opened so far
+};
+
+// Never destroyed: threads may still journal while the process exits.
+Connection& TheConnection() {
+  static Connection* connection = new Connection;
+  return *connection;
+}
+
+void Close(Connection& connection) {
+  for (auto& [sql, statements] : connection.pool.idle) {
+    for (sqlite3_stmt* statement : statements) {
+      sqlite3_finalize(statement);
+    }
+    statements.clear();
+  }
+  connection.pool.db = nullptr;
+  if (connection.db != nullptr) {
+    sqlite3_close_v2(connection.db);
+    connection.db = nullptr;
+  }
+  connection.root.clear();
+}
+
+std::string ErrorOf(sqlite3* db) {
+  return db == nullptr ? "out of memory" : sqlite3_errmsg(db);
+}
+
+// Opens an existing database and sets the connection options; an error
+// text on failure.
+std::string OpenFile(const std::filesystem::path& file, int flags, sqlite3** out) {
+  // Before SQLite's first use: its allocation statistics take a global lock
+  // on every allocation, and nothing here reads them.
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
+  sqlite3* db = nullptr;
+  // The connection is only used under the process-wide lock of DbSession:
+  // SQLite's own lock per call would be taken for nothing.
+  if (sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    std::string error = file.string() + ": " + ErrorOf(db);
+    sqlite3_close_v2(db);
+    return error;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  *out = db;
+  return {};
+}
+
+std::string CheckSchema(sqlite3* db, const std::filesystem::path& file) {
+  Statement query(db, "SELECT value FROM meta WHERE name = 'schema_version'");
+  if (!query.Next()) {
+    int code = sqlite3_errcode(db);
+    bool failed = code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW;
+    return file.string() + ": not a Kivanta device database (" +
+           (failed ? ErrorOf(db) : std::string("no schema version")) + ")";
+  }
+  int version = std::stoi("0" + query.Text(0));
+  if (version > kDeviceSchemaVersion) {
+    return file.string() + ": made by a newer Kivanta (device schema " + std::to_string(version) +
+           ", this build knows " + std::to_string(kDeviceSchemaVersion) + ")";
+  }
+  return {};
+}
+
+}  // namespace
+
+Statement::Statement(sqlite3* db, std::string_view sql) {
+  if (db != nullptr && sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt,
+                                          nullptr) != SQLITE_OK) {
+    m_stmt = nullptr;
+  }
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : m_stmt(other.m_stmt), m_pool(other.m_pool), m_idle(other.m_idle) {
+  other.m_stmt = nullptr;
+}
+
+Statement::~Statement() {
+  if (m_stmt == nullptr) {
+    return;
+  }
+  if (m_pool != nullptr) {
+    std::lock_guard lock(*m_pool->mutex);
+    if (sqlite3_db_handle(m_stmt) == m_pool->db) {
+      sqlite3_reset(m_stmt);
+      sqlite3_clear_bindings(m_stmt);
+      m_idle->push_back(m_stmt);
+      return;
+    }
+  }
+  sqlite3_finalize(m_stmt);
+}
+
+Statement& Statement::Bind(int index, int64_t value) {
+  sqlite3_bind_int64(m_stmt, index, value);
+  return *this;
+}
+
+Statement& Statement::Bind(int index, std::string_view text) {
+  sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+
+Statement& Statement::Bind(int index, std::span<const uint8_t> blob) {
+  // An empty blob bound by pointer would read back as NULL.
+  if (blob.empty()) {
+    sqlite3_bind_zeroblob(m_stmt, index, 0);
+  } else {
+    sqlite3_bind_blob(m_stmt, index, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+  }
+  return *this;
+}
+
+bool Statement::Next() {
+  return m_stmt != nullptr && sqlite3_step(m_stmt) == SQLITE_ROW;
+}
+
+bool Statement::Run() {
+  if (m_stmt == nullptr) {
+    return false;
+  }
+  int rc;
+  while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+  }
+  return rc == SQLITE_DONE;
+}
+
+int64_t Statement::Int(int column) const {
+  return sqlite3_column_int64(m_stmt, column);
+}
+
+std::string Statement::Text(int column) const {
+  const unsigned char* text = sqlite3_column_text(m_stmt, column);
+  if (text == nullptr) {
+    return {};
+  }
+  return std::string(reinterpret_cast<const char*>(text),
+                     static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)));
+}
+
+std::vector<uint8_t> Statement::Blob(int column) const {
+  const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(m_stmt, column));
+  if (data == nullptr) {
+    return {};
+  }
+  return std::vector<uint8_t>(data, data + sqlite3_column_bytes(m_stmt, column));
+}
+
+bool Statement::IsNull(int column) const {
+  return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+Statement DbSession::Prepare(std::string_view sql) const {
+  auto found = m_pool->idle.find(sql);
+  if (found == m_pool->idle.end()) {
+    found = m_pool->idle.emplace(std::string(sql), std::vector<sqlite3_stmt*>()).first;
+  }
+  std::vector<sqlite3_stmt*>& idle = found->second;
+  if (!idle.empty()) {
+    sqlite3_stmt* statement = idle.back();
+    idle.pop_back();
+    return Statement(statement, m_pool, &idle);
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                         &statement, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    return Statement(nullptr, nullptr, nullptr);
+  }
+  return Statement(statement, m_pool, &idle);
+}
+
+bool DbSession::Exec(const char* sql) const {
+  return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+int64_t DbSession::LastInsertId() const {
+  return sqlite3_last_insert_rowid(m_db);
+}
+
+int DbSession::Changes() const {
+  return sqlite3_changes(m_db);
+}
+
+bool DbSession::InTransaction() const {
+  return sqlite3_get_autocommit(m_db) == 0;
+}
+
+Transaction::Transaction(const DbSession& session)
+    : m_session(session), m_joined(session.InTransaction()) {
+  m_open = !m_joined && m_session.Prepare("BEGIN IMMEDIATE").Run();
+}
+
+Transaction::~Transaction() {
+  if (m_open) {
+    m_session.Prepare("ROLLBACK").Run();
+  }
+}
+
+bool Transaction::Commit() {
+  if (m_joined) {
+    return true;
+  }
+  if (!m_open) {
+    return false;
+  }
+  m_open = false;
+  if (m_session.Prepare("COMMIT").Run()) {
+    return true;
+  }
+  // A COMMIT that failed may leave the transaction open.
+  if (m_session.InTransaction()) {
+    m_session.Prepare("ROLLBACK").Run();
+  }
+  return false;
+}
+
+std::optional<DbSession> OpenDeviceDb() {
+  Connection& connection = TheConnection();
+  std::unique_lock lock(connection.mutex);
+  if (connection.db != nullptr && IsDeviceRoot(connection.root)) {
+    return DbSession(std::move(lock), connection.db, &connection.pool, connection.opened);
+  }
+  std::optional<std::filesystem::path> root = DeviceRoot();
+  if (!root) {
+    Close(connection);
+    connection.error = "no device: set KIV_DEVICE or give --root";
+    return std::nullopt;
+  }
+  Close(connection);
+  std::filesystem::path file = *root / "device.db";
+  sqlite3* db = nullptr;
+  std::string error = OpenFile(file, SQLITE_OPEN_READWRITE, &db);
+  if (error.empty()) {
+    error = CheckSchema(db, file);
+  }
+  if (!error.empty()) {
+    sqlite3_close_v2(db);
+    connection.error = error;
+    return std::nullopt;
+  }
+  connection.db = db;
+  connection.pool.db = db;
+  connection.root = *root;
+  connection.error.clear();
+  ++connection.opened;
+  return DbSession(std::move(lock), db, &connection.pool, connection.opened);
+}
+
+static_assert(std::is_trivially_destructible_v<StoreSetup>);
+
+bool StoreSetup::Ensure(const DbSession& db) {
+  if (m_done == db.Connection()) {
+    return true;
+  }
+  if (!(m_step != nullptr ? m_step(db) : db.Exec(m_script))) {
+    return false;
+  }
+  m_done = db.Connection();
+  return true;
+}
+
+std::string LastDeviceDbError() {
+  Connection& connection = TheConnection();
+  std::lock_guard lock(connection.mutex);
+  return connection.error;
+}
+
+void CloseDeviceDb() {
+  Connection& connection = TheConnection();
+  std::lock_guard lock(connection.mutex);
+  Close(connection);
+}
+
+std::string CreateDeviceDb(const std::filesystem::path& root) {
+  std::filesystem::path file = root / "device.db";
+  std::error_code exists;
+  if (std::filesystem::exists(file, exists)) {
+    return file.string() + ": already exists";
+  }
+  sqlite3* db = nullptr;
+  std::string error =
+      OpenFile(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, &db);
+  if (!error.empty()) {
+    return error;
+  }
+  // Small pages: every device call commits a page or two of the journal and
+  // the registry, and each committed page is copied and checksummed whole.
+  std::string script =
+      std::string(
+          "PRAGMA page_size=1024; PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL; BEGIN;") +
+      kSchema + "INSERT INTO meta VALUES ('schema_version', '" +
+      std::to_string(kDeviceSchemaVersion) + "'); COMMIT;";
+  if (sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    error = file.string() + ": " + ErrorOf(db);
+  }
+  sqlite3_close_v2(db);
+  return error;
+}
+
+std::optional<std::string> ReadMeta(std::string_view name) {
+  std::optional<DbSession> db = OpenDeviceDb();
+  if (!db) {
+    return std::nullopt;
+  }
+  Statement query = db->Prepare("SELECT value FROM meta WHERE name = ?");
+  query.Bind(1, name);
+  if (!query.Next()) {
+    return std::nullopt;
+  }
+  return query.Text(0);
+}
+
+bool WriteMeta(std::string_view name, std::string_view value) {
+  std::optional<DbSession> db = OpenDeviceDb();
+  if (!db) {
+    return false;
+  }
+  return db->Prepare("INSERT INTO meta VALUES (?, ?) ON CONFLICT(name) DO UPDATE SET value = ?")
+      .Bind(1, name)
+      .Bind(2, value)
+      .Bind(3, value)
+      .Run();
+}
+
+}  // namespace platform::emulated

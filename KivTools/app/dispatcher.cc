@@ -13,7 +13,7 @@
 #include "KivTools/ui/mode_indicator.h"
 #include "KivTools/ui/mode_menu.h"
 #include "KivTools/ui/tools_window.h"
-#include "KivTools/ui/window_switches.h"
+#include "KivTools/switching/window_switches.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/text.h"

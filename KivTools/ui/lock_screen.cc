@@ -6,7 +6,7 @@
 #include "KivTools/switching/switching_core.h"
 #include "KivTools/ui/control_styles.h"
 #include "KivTools/ui/open_window.h"
-#include "KivTools/ui/window_switches.h"
+#include "KivTools/switching/window_switches.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/mode_windows.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "KivTools/ui/window_switches.h"
+#include "KivTools/switching/window_switches.h"
 #include "KivTools/ui/window_test_util.h"
 #include "platform/controls.h"
 #include "tests/support/dialog_driver.h"

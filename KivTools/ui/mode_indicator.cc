@@ -6,7 +6,7 @@
 #include "KivTools/resources/resources.h"
 #include "KivTools/switching/switching_core.h"
 #include "KivTools/ui/mode_icons.h"
-#include "KivTools/ui/window_switches.h"
+#include "KivTools/switching/window_switches.h"
 #include "common/data_paths.h"
 #include "common/messages.h"
 #include "common/mode_windows.h"

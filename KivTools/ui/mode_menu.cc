@@ -7,7 +7,7 @@
 #include "KivTools/ui/control_styles.h"
 #include "KivTools/ui/open_window.h"
 #include "KivTools/ui/tools_window.h"
-#include "KivTools/ui/window_switches.h"
+#include "KivTools/switching/window_switches.h"
 #include "common/data_paths.h"
 #include "common/mode_windows.h"
 #include "common/text.h"

@@ -1,4 +1,4 @@
-#include "KivTools/ui/window_switches.h"
+#include "KivTools/switching/window_switches.h"
 
 #include "KivTools/config/event_log.h"
 #include "KivTools/config/global_config.h"

@@ -7,8 +7,8 @@
 
 #include "bench/bench_device.h"
 #include "platform/window.h"
-#include "tests/multiprocess/peer_messages.h"
-#include "tests/multiprocess/peer_process.h"
+#include "tests/support/peer_messages.h"
+#include "tests/support/peer_process.h"
 
 namespace kiv::bench {
 namespace {

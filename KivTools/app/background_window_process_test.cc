@@ -13,8 +13,8 @@
 #include "common/data_paths.h"
 #include "common/messages.h"
 #include "common/mode_windows.h"
-#include "tests/multiprocess/peer_messages.h"
-#include "tests/multiprocess/peer_process.h"
+#include "tests/support/peer_messages.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/running_daemon.h"
 #include "tests/support/test_device.h"
 

@@ -51,7 +51,6 @@ int ClockCommand(const Invocation& invocation, std::ostream& out);
 int RadioCommand(const Invocation& invocation, std::ostream& out);
 int CalendarCommand(const Invocation& invocation, std::ostream& out);
 int ContactsCommand(const Invocation& invocation, std::ostream& out);
-int StartCommand(const Invocation& invocation, std::ostream& out);
 int PreviewCommand(const Invocation& invocation, std::ostream& out);
 int StatesCommand(const Invocation& invocation, std::ostream& out);
 

@@ -18,9 +18,17 @@ fail() {
 fresh_copy() {
   rm -rf "$work/tree"
   mkdir "$work/tree"
-  for folder in common platform KivTools KivWakeUp KivToolsShortCut; do
+  for folder in common platform KivTools KivWakeUp KivToolsShortCut emulator tests bench; do
     cp -r "$source_root/$folder" "$work/tree/"
   done
+}
+
+# An include written as given: <x> and "x" stay, a bare name is quoted.
+include_line() {
+  case $1 in
+    \<* | \"*) echo "#include $1" ;;
+    *) echo "#include \"$1\"" ;;
+  esac
 }
 
 # expect_violation NAME WANTED_TEXT FILE INCLUDE [FILE INCLUDE...]
@@ -30,7 +38,12 @@ expect_violation() {
   fresh_copy
   while [ $# -gt 0 ]; do
     mkdir -p "$(dirname "$work/tree/$1")"
-    printf '#include "%s"\n' "$2" >>"$work/tree/$1"
+    printf '%s\n' "$(include_line "$2")" >>"$work/tree/$1"
+    # A planted header that another planted file includes must exist.
+    case $2 in
+      ../* | \<*) ;;
+      *) mkdir -p "$(dirname "$work/tree/$2")" && touch "$work/tree/$2" ;;
+    esac
     shift 2
   done
   if out=$("$check" "$work/tree" 2>&1); then
@@ -65,6 +78,30 @@ expect_violation "three KivTools folders include each other around" "cycle" \
   KivTools/config/planted.cc KivTools/modes/planted.h \
   KivTools/modes/planted.cc KivTools/resources/planted.h \
   KivTools/resources/planted.cc KivTools/config/planted.h
+
+expect_violation "an angle include of an emulated header" \
+  "KivTools/ui/planted.cc:1 includes platform/emulated/storage/device_db.h" \
+  KivTools/ui/planted.cc '<platform/emulated/storage/device_db.h>'
+expect_violation "a relative include of an emulated header" \
+  "KivTools/ui/planted.cc:1 includes platform/emulated/storage/device_db.h" \
+  KivTools/ui/planted.cc ../../platform/emulated/storage/device_db.h
+expect_violation "common includes a program" \
+  "common/planted.cc:1 includes KivTools/config/global_config.h" \
+  common/planted.cc KivTools/config/global_config.h
+expect_violation "one program includes another" \
+  "KivWakeUp/planted.cc:1 includes KivTools/ui/message_dialog.h" \
+  KivWakeUp/planted.cc KivTools/ui/message_dialog.h
+expect_violation "the emulator includes program code" \
+  "emulator/planted.cc:1 includes KivTools/switching/time_switch.h" \
+  emulator/planted.cc KivTools/switching/time_switch.h
+expect_violation "program code includes a test fixture outside its tests" \
+  "KivTools/app/planted.cc:1 includes tests/support/test_device.h" \
+  KivTools/app/planted.cc tests/support/test_device.h
+expect_violation "two emulator folders include each other" "cycle" \
+  emulator/planted.cc emulator/cli/command.h
+expect_violation "the emulator's core includes its web server and back" "cycle" \
+  emulator/web/planted.cc emulator/preview.h \
+  emulator/planted.cc emulator/web/http_server.h
 
 if [ $failures -ne 0 ]; then
   exit 1

@@ -7,7 +7,7 @@
 
 #include "platform/codepage.h"
 #include "platform/window.h"
-#include "tests/multiprocess/peer_messages.h"
+#include "tests/support/peer_messages.h"
 
 namespace {
 

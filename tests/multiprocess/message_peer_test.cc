@@ -5,8 +5,8 @@
 #include "common/mode_windows.h"
 #include "platform/emulated/ipc/message_idle.h"
 #include "platform/window.h"
-#include "tests/multiprocess/peer_messages.h"
-#include "tests/multiprocess/peer_process.h"
+#include "tests/support/peer_messages.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/test_device.h"
 
 namespace kiv::test {

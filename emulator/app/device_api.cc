@@ -1,4 +1,4 @@
-#include "emulator/device_api.h"
+#include "emulator/app/device_api.h"
 
 #include <fstream>
 #include <iterator>
@@ -7,7 +7,7 @@
 
 #include "emulator/calendar_import.h"
 #include "emulator/child_reaper.h"
-#include "emulator/cli/commands.h"
+#include "emulator/app/commands.h"
 #include "emulator/cli/screen_commands.h"
 #include "emulator/contacts_import.h"
 #include "emulator/device_view.h"

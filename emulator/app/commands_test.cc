@@ -1,4 +1,4 @@
-#include "emulator/cli/commands.h"
+#include "emulator/app/commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 #include <iostream>
 #include <optional>
 
+#include "emulator/app/commands.h"
 #include "emulator/cli/command.h"
 #include "emulator/daemon.h"
-#include "emulator/device_api.h"
+#include "emulator/app/device_api.h"
 #include "emulator/device_builder.h"
 #include "emulator/web/change_watcher.h"
 #include "emulator/web/web_screen.h"

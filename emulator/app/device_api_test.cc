@@ -1,4 +1,4 @@
-#include "emulator/device_api.h"
+#include "emulator/app/device_api.h"
 
 #include <gtest/gtest.h>
 

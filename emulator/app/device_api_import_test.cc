@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "emulator/device_api.h"
+#include "emulator/app/device_api.h"
 #include "emulator/web/web_screen.h"
 #include "platform/emulated/pim/calendar_store.h"
 #include "tests/support/test_device.h"

@@ -1,6 +1,6 @@
 // Every command of kivdevice in one table: the help lists it and the
 // command line dispatches through it, so the two cannot drift apart.
-#include "emulator/cli/commands.h"
+#include "emulator/app/commands.h"
 
 #include <sstream>
 

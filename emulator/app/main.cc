@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "emulator/cli/command.h"
-#include "emulator/cli/commands.h"
+#include "emulator/app/commands.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "emulator/cli/commands.h"
+#include "emulator/app/commands.h"
 #include "emulator/device_view.h"
 #include "tests/support/test_device.h"
 

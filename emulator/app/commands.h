@@ -1,4 +1,5 @@
-// The table of kivdevice's commands: name, help text and handler.
+// The table of kivdevice's commands: name, help text and handler. It lives
+// above the commands, the web screen and the daemon, which it wires together.
 #pragma once
 
 #include <filesystem>
@@ -40,5 +41,8 @@ struct CommandOutput {
 // web screen runs them so, in the daemon's own process.
 CommandOutput RunCommand(const std::vector<std::string>& words, const std::filesystem::path& root,
                          const std::filesystem::path& programDir);
+
+// Runs the device in the foreground, with its web screen when asked.
+int StartCommand(const Invocation& invocation, std::ostream& out);
 
 }  // namespace emulator::cli

@@ -13,9 +13,9 @@
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/text.h"
-#include "platform/emulated/pim/calendar_store.h"
 #include "platform/emulated/clock/device_clock.h"
 #include "platform/emulated/clock/run_at_time.h"
+#include "platform/emulated/pim/calendar_store.h"
 #include "platform/file.h"
 #include "tests/support/test_device.h"
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "platform/codepage.h"
-#include "platform/emulated/pim/calendar_store.h"
 #include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/pim/calendar_store.h"
 #include "platform/pocket_outlook.h"
 
 namespace emulator {

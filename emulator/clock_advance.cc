@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "platform/emulated/clock/device_clock.h"
-#include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/process/process_table.h"
+#include "platform/emulated/storage/device_root.h"
 
 namespace emulator {
 

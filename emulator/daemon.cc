@@ -16,12 +16,12 @@
 
 #include "emulator/child_reaper.h"
 #include "platform/codepage.h"
-#include "platform/emulated/ipc/daemon_poke.h"
 #include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/ipc/daemon_poke.h"
+#include "platform/emulated/ipc/unix_address.h"
+#include "platform/emulated/storage/service_text.h"
 #include "platform/emulated/telephony/radio_state.h"
 #include "platform/emulated/telephony/ril_calls.h"
-#include "platform/emulated/storage/service_text.h"
-#include "platform/emulated/ipc/unix_address.h"
 
 namespace emulator {
 

@@ -7,13 +7,13 @@
 #include <fstream>
 
 #include "emulator/daemon.h"
-#include "platform/emulated/ipc/daemon_poke.h"
 #include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/clock/run_at_time.h"
+#include "platform/emulated/ipc/daemon_poke.h"
 #include "platform/emulated/storage/device_db.h"
+#include "platform/emulated/storage/service_text.h"
 #include "platform/emulated/telephony/radio_state.h"
 #include "platform/emulated/telephony/ril_calls.h"
-#include "platform/emulated/clock/run_at_time.h"
-#include "platform/emulated/storage/service_text.h"
 #include "platform/run_at_time.h"
 #include "tests/support/running_daemon.h"
 #include "tests/support/test_device.h"

@@ -12,9 +12,9 @@
 #include "emulator/device_builder.h"
 #include "platform/codepage.h"
 #include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/process/process_table.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
-#include "platform/emulated/process/process_table.h"
 
 namespace emulator {
 

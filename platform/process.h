@@ -7,6 +7,12 @@
 
 namespace platform {
 
+// Called first by a program's main with its arguments. A program that the
+// device's launcher started keeps what the launcher passed; one started
+// straight from a host shell takes its words from its own arguments, and
+// its module path from where the device installs its programs.
+void ProgramStarted(int argc, char** argv);
+
 // The program's own device path, e.g. "\Program Files\Kivanta\KivTools.exe".
 std::u16string GetModuleFileName();
 

@@ -6,7 +6,11 @@ cd "$(dirname "$0")/.."
 root=${1:-./device}
 
 scripts/install-deps.sh
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Only what the device runs: the test command builds the tests and benchmarks.
+began=$SECONDS
+KIV_TARGETS="KivTools KivWakeUp KivToolsShortCut kivdevice" \
+  scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "start.sh: the build took $((SECONDS - began)) s"
 
 kivdevice=build/bin/kivdevice
 if [ ! -f "$root/device.db" ]; then

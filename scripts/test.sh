@@ -22,7 +22,8 @@ phase() {
 
 scripts/install-deps.sh
 scripts/check-layering.sh
-phase "dependencies and layering"
+scripts/check-format.sh
+phase "dependencies, layering and format"
 
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 phase "normal build"

@@ -9,7 +9,8 @@
 #include "platform/process.h"
 #include "platform/report.h"
 
-int main() {
+int main(int argc, char** argv) {
+  platform::ProgramStarted(argc, argv);
   // Nothing is touched on a device that cannot be used.
   if (std::optional<std::u16string> problem = platform::CheckDevice()) {
     platform::ReportProblem(*problem);

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <set>
 
+#include "emulator/app/commands.h"
 #include "emulator/calendar_import.h"
 #include "emulator/child_reaper.h"
-#include "emulator/app/commands.h"
 #include "emulator/cli/screen_commands.h"
 #include "emulator/contacts_import.h"
 #include "emulator/device_view.h"
@@ -15,8 +15,8 @@
 #include "platform/codepage.h"
 #include "platform/emulated/clock/device_clock.h"
 #include "platform/emulated/storage/device_root.h"
-#include "platform/emulated/toolkit/input.h"
 #include "platform/emulated/storage/journal_entries.h"
+#include "platform/emulated/toolkit/input.h"
 #include "platform/emulated/toolkit/ui_store.h"
 
 namespace emulator {

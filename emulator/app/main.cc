@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "emulator/cli/command.h"
 #include "emulator/app/commands.h"
+#include "emulator/cli/command.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <optional>
 
 #include "emulator/app/commands.h"
+#include "emulator/app/device_api.h"
 #include "emulator/cli/command.h"
 #include "emulator/daemon.h"
-#include "emulator/app/device_api.h"
 #include "emulator/device_builder.h"
 #include "emulator/web/change_watcher.h"
 #include "emulator/web/web_screen.h"

@@ -8,8 +8,8 @@
 #include "emulator/cli/option_words.h"
 #include "emulator/device_view.h"
 #include "platform/codepage.h"
-#include "platform/emulated/pim/calendar_store.h"
 #include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/pim/calendar_store.h"
 
 namespace emulator::cli {
 

@@ -7,10 +7,10 @@
 #include "emulator/cli/process_commands.h"
 #include "emulator/device_builder.h"
 #include "platform/codepage.h"
-#include "platform/emulated/process/launcher.h"
 #include "platform/emulated/ipc/message_idle.h"
-#include "platform/emulated/process/process_table.h"
 #include "platform/emulated/ipc/state_watch.h"
+#include "platform/emulated/process/launcher.h"
+#include "platform/emulated/process/process_table.h"
 
 namespace emulator::cli {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/create_process.h"
-#include "platform/emulated/storage/device_db.h"
-#include "platform/emulated/process/launcher.h"
 #include "platform/emulated/ipc/message_process.h"
+#include "platform/emulated/process/launcher.h"
 #include "platform/emulated/process/process_table.h"
+#include "platform/emulated/storage/device_db.h"
 #include "platform/run_at_time.h"
 #include "platform/toolhelp.h"
 #include "platform/window.h"

@@ -5,9 +5,9 @@
 #include "emulator/device_view.h"
 #include "platform/codepage.h"
 #include "platform/emulated/storage/device_db.h"
+#include "platform/emulated/storage/service_text.h"
 #include "platform/emulated/telephony/radio_state.h"
 #include "platform/emulated/telephony/ril_calls.h"
-#include "platform/emulated/storage/service_text.h"
 
 namespace emulator::cli {
 

@@ -1,6 +1,7 @@
 // The device from its first start: data files, switching by hand, the
 // background window and the daemon.
 #include <signal.h>
+#include <cstdlib>
 
 #include <sstream>
 #include <string>
@@ -80,6 +81,17 @@ TEST_F(DeviceLife, SwitchesByHand) {
   ASSERT_EQ(m_device.Run("KivTools", {"SetMode", "9"}), 0);
   EXPECT_EQ(Mode(), "4");
   EXPECT_EQ(CountNew(m_device.NewJournalLines(), "RegSetValue"), 0);
+}
+
+// Given KivTools started straight from a host shell, not by the device's
+// launcher, it should take its words from its own command line.
+TEST_F(DeviceLife, AProgramStartedFromAShellTakesItsOwnWords) {
+  ASSERT_EQ(m_device.Run("KivTools", {kStartWithoutWindow}), 0);
+  ASSERT_EQ(Mode(), "3");
+  std::string command = "env -u KIV_CMDLINE -u KIV_MODULE KIV_DEVICE='" + m_device.root().string() +
+                        "' '" + std::string(KIV_BIN_DIR) + "/KivTools' SetMode 4";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(Mode(), "4");
 }
 
 // Given the background window's process killed, the window should be gone;

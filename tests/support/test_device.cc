@@ -11,11 +11,11 @@
 #include <stdexcept>
 
 #include "emulator/device_builder.h"
+#include "platform/emulated/process/launcher.h"
+#include "platform/emulated/process/process_table.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/storage/journal_entries.h"
-#include "platform/emulated/process/launcher.h"
-#include "platform/emulated/process/process_table.h"
 
 extern char** environ;
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/emulated/devices/widcomm_tray.h"
 #include "platform/emulated/pim/calendar_store.h"
 #include "platform/emulated/telephony/ril_calls.h"
-#include "platform/emulated/devices/widcomm_tray.h"
 #include "platform/registry.h"
 #include "platform/ril.h"
 

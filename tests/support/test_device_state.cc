@@ -2,14 +2,14 @@
 // where program tests reach past the platform into the emulated device.
 #include "platform/codepage.h"
 #include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/clock/run_at_time.h"
+#include "platform/emulated/ipc/message_idle.h"
+#include "platform/emulated/process/launcher.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
-#include "platform/emulated/process/launcher.h"
-#include "platform/emulated/ipc/message_idle.h"
+#include "platform/emulated/storage/service_text.h"
 #include "platform/emulated/telephony/radio_state.h"
 #include "platform/emulated/telephony/ril_client.h"
-#include "platform/emulated/clock/run_at_time.h"
-#include "platform/emulated/storage/service_text.h"
 #include "platform/text.h"
 #include "tests/support/test_device.h"
 

@@ -5,8 +5,8 @@
 #include <ctime>
 #include <thread>
 
-#include "platform/emulated/ipc/daemon_poke.h"
 #include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/ipc/daemon_poke.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/journal.h"
 

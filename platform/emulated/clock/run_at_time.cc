@@ -1,10 +1,10 @@
 #include "platform/run_at_time.h"
 
 #include "platform/codepage.h"
-#include "platform/emulated/ipc/daemon_poke.h"
 #include "platform/emulated/clock/device_clock.h"
-#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/clock/run_at_time.h"
+#include "platform/emulated/ipc/daemon_poke.h"
+#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/service_text.h"
 #include "platform/journal.h"
 #include "platform/text.h"

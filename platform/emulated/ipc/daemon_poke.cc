@@ -3,8 +3,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/ipc/unix_address.h"
+#include "platform/emulated/storage/device_root.h"
 
 namespace platform::emulated {
 

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "platform/emulated/clock/device_clock.h"
-#include "platform/emulated/telephony/ril_calls.h"
 #include "platform/emulated/ipc/unix_address.h"
+#include "platform/emulated/telephony/ril_calls.h"
 #include "platform/run_at_time.h"
 #include "tests/support/test_device.h"
 

@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/ipc/message_idle.h"
 #include "platform/emulated/ipc/message_process.h"
 #include "platform/emulated/ipc/unix_address.h"
+#include "platform/emulated/storage/device_root.h"
 
 namespace platform::emulated {
 

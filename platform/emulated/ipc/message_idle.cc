@@ -9,8 +9,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/ipc/message_process.h"
+#include "platform/emulated/storage/device_root.h"
 
 namespace platform::emulated {
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/ipc/message_idle.h"
 #include "platform/emulated/ipc/message_process.h"
+#include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/toolkit/toolkit.h"
 #include "platform/emulated/toolkit/window_table.h"
 

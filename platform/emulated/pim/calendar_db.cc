@@ -6,9 +6,9 @@
 
 #include "platform/calendar_db.h"
 #include "platform/codepage.h"
+#include "platform/emulated/ipc/message_process.h"
 #include "platform/emulated/pim/calendar_store.h"
 #include "platform/emulated/storage/device_db.h"
-#include "platform/emulated/ipc/message_process.h"
 #include "platform/emulated/storage/service_text.h"
 #include "platform/journal.h"
 #include "platform/text.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "platform/emulated/pim/calendar_store.h"
-#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/pim/poom_restriction.h"
+#include "platform/emulated/storage/device_db.h"
 #include "platform/text.h"
 
 namespace platform {

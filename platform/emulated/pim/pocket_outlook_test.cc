@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "platform/calendar_db.h"
-#include "platform/emulated/pim/calendar_store.h"
 #include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/pim/calendar_store.h"
 #include "platform/emulated/pim/poom_restriction.h"
 #include "tests/support/test_device.h"
 

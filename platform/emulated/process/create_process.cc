@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "platform/codepage.h"
-#include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/process/launcher.h"
 #include "platform/emulated/process/process_table.h"
+#include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/storage/service_text.h"
 #include "platform/file.h"
 #include "platform/journal.h"

@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "platform/codepage.h"
-#include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/ipc/message_idle.h"
+#include "platform/emulated/storage/device_root.h"
 
 extern char** environ;
 

@@ -12,11 +12,11 @@
 
 #include "platform/codepage.h"
 #include "platform/emulated/clock/device_clock.h"
-#include "platform/emulated/storage/device_db.h"
-#include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/ipc/message_idle.h"
 #include "platform/emulated/ipc/message_process.h"
 #include "platform/emulated/ipc/state_watch.h"
+#include "platform/emulated/storage/device_db.h"
+#include "platform/emulated/storage/device_root.h"
 
 namespace platform::emulated {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/codepage.h"
-#include "platform/emulated/telephony/data_connections.h"
 #include "platform/emulated/clock/device_clock.h"
 #include "platform/emulated/storage/service_text.h"
+#include "platform/emulated/telephony/data_connections.h"
 #include "platform/journal.h"
 #include "platform/ras.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/emulated/storage/device_db.h"
-#include "platform/emulated/telephony/radio_state.h"
 #include "platform/emulated/storage/service_text.h"
+#include "platform/emulated/telephony/radio_state.h"
 #include "platform/ril.h"
 #include "platform/sim.h"
 #include "platform/tapi_line.h"

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "platform/emulated/clock/device_clock.h"
-#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/ipc/message_idle.h"
 #include "platform/emulated/ipc/message_process.h"
 #include "platform/emulated/ipc/message_queue.h"
+#include "platform/emulated/storage/device_db.h"
+#include "platform/emulated/storage/service_text.h"
 #include "platform/emulated/telephony/radio_state.h"
 #include "platform/emulated/telephony/ril_calls.h"
 #include "platform/emulated/telephony/ril_client.h"
-#include "platform/emulated/storage/service_text.h"
 #include "platform/journal.h"
 
 namespace platform {

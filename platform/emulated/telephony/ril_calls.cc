@@ -6,11 +6,11 @@
 
 #include "platform/codepage.h"
 #include "platform/emulated/ipc/daemon_poke.h"
-#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/ipc/message_process.h"
+#include "platform/emulated/storage/device_db.h"
+#include "platform/emulated/storage/service_text.h"
 #include "platform/emulated/telephony/ril_client.h"
 #include "platform/emulated/telephony/ril_socket.h"
-#include "platform/emulated/storage/service_text.h"
 #include "platform/journal.h"
 #include "platform/ril.h"
 

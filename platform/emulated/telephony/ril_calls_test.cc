@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "platform/device_io.h"
-#include "platform/emulated/storage/device_db.h"
-#include "platform/emulated/process/launcher.h"
 #include "platform/emulated/ipc/message_idle.h"
 #include "platform/emulated/ipc/message_process.h"
+#include "platform/emulated/process/launcher.h"
+#include "platform/emulated/storage/device_db.h"
+#include "platform/emulated/storage/service_text.h"
 #include "platform/emulated/telephony/ril_calls.h"
 #include "platform/emulated/telephony/ril_socket.h"
-#include "platform/emulated/storage/service_text.h"
 #include "platform/ril.h"
 #include "platform/window.h"
 #include "tests/support/test_device.h"

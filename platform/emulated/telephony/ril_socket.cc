@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/ipc/unix_address.h"
+#include "platform/emulated/storage/device_root.h"
 
 namespace platform::emulated {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/emulated/storage/device_db.h"
-#include "platform/emulated/telephony/radio_state.h"
 #include "platform/emulated/storage/service_text.h"
+#include "platform/emulated/telephony/radio_state.h"
 #include "platform/journal.h"
 
 namespace platform {

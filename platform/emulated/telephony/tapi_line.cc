@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/emulated/telephony/radio_state.h"
 #include "platform/emulated/storage/service_text.h"
+#include "platform/emulated/telephony/radio_state.h"
 #include "platform/journal.h"
 #include "platform/ril.h"
 

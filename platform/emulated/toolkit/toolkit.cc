@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "platform/emulated/toolkit/gdi_state.h"
 #include "platform/emulated/ipc/message_process.h"
 #include "platform/emulated/ipc/message_queue.h"
+#include "platform/emulated/toolkit/gdi_state.h"
 #include "platform/emulated/toolkit/ui_store.h"
 #include "platform/emulated/toolkit/window_table.h"
 

@@ -3,10 +3,10 @@
 #include <set>
 
 #include "platform/dialog.h"
-#include "platform/emulated/toolkit/controls_internal.h"
 #include "platform/emulated/ipc/ipc_channel.h"
 #include "platform/emulated/ipc/message_process.h"
 #include "platform/emulated/ipc/message_queue.h"
+#include "platform/emulated/toolkit/controls_internal.h"
 #include "platform/emulated/toolkit/toolkit.h"
 #include "platform/emulated/toolkit/window_table.h"
 #include "platform/window.h"

@@ -1,9 +1,9 @@
 #include "platform/emulated/toolkit/window_table.h"
 
 #include "platform/codepage.h"
-#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/ipc/message_process.h"
 #include "platform/emulated/ipc/message_queue.h"
+#include "platform/emulated/storage/device_db.h"
 
 namespace platform::emulated {
 

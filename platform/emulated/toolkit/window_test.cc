@@ -7,8 +7,8 @@
 
 #include <thread>
 
-#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/ipc/message_process.h"
+#include "platform/emulated/storage/device_db.h"
 #include "tests/support/test_device.h"
 
 namespace platform {

@@ -239,11 +239,6 @@ std::optional<std::u16string> PollDeviceIdle(std::chrono::steady_clock::time_poi
 
 }  // namespace
 
-std::optional<std::u16string> FindBusyProcess() {
-  std::optional<BusyProcess> busy = FindBusy();
-  return busy ? std::optional(busy->name) : std::nullopt;
-}
-
 std::optional<std::u16string> WaitDeviceIdle(std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   std::optional<fs::path> root = DeviceRoot();

@@ -41,13 +41,10 @@ void EndAllProcesses();
 // A launched program's exit code once it has ended; none while it runs.
 std::optional<int> PollProgram(int hostPid);
 
-// A process that has not settled (running outside a message loop, a queue
-// not empty, a send in flight): its module path, or "host pid N" for one
-// outside the table. None when the device is idle.
-std::optional<std::u16string> FindBusyProcess();
-
-// Waits until FindBusyProcess finds nothing while no process changes its
-// state; the last busy process when the time runs out.
+// Waits until no process is busy (running outside a message loop, a queue
+// not empty, a send in flight) while no process changes its state; when the
+// time runs out, the last busy one: its module path, or "host pid N" for one
+// outside the table.
 std::optional<std::u16string> WaitDeviceIdle(std::chrono::milliseconds timeout);
 
 }  // namespace platform::emulated

@@ -58,11 +58,6 @@ std::string RectText(const Rect& rect) {
 
 }  // namespace
 
-void WriteStoredControl(Hwnd hwnd, const ControlSnapshot& snapshot) {
-  Write("INSERT OR REPLACE INTO control_state(hwnd, state) VALUES (?, ?)", hwnd,
-        SnapshotToJson(snapshot));
-}
-
 void WriteStoredControls(const std::vector<ControlSnapshot>& snapshots) {
   if (snapshots.empty()) {
     return;

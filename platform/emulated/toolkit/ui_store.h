@@ -16,8 +16,7 @@
 
 namespace platform::emulated {
 
-void WriteStoredControl(Hwnd hwnd, const ControlSnapshot& snapshot);
-// Several controls in one transaction.
+// The controls' states, in one transaction.
 void WriteStoredControls(const std::vector<ControlSnapshot>& snapshots);
 void WriteStoredDisplayList(Hwnd hwnd, const std::vector<DisplayItem>& items);
 void EraseStoredWindow(Hwnd hwnd);

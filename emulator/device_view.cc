@@ -71,32 +71,6 @@ std::string Minutes(platform::FileTime time) {
   return em::FormatDeviceTime(time).substr(0, 16);
 }
 
-void AddKey(platform::Hive hive, const platform::RegKey& key, const std::u16string& path,
-            Json& out) {
-  std::string shown = WideToMultiByte(path.empty() ? u"\\" : path);
-  for (uint32_t i = 0;; ++i) {
-    std::optional<platform::RegKey::NamedValue> value = key.EnumValue(i);
-    if (!value) {
-      break;
-    }
-    out.push_back(Json{{"hive", em::HiveName(hive)},
-                       {"key", shown},
-                       {"name", WideToMultiByte(value->name)},
-                       {"type", em::TypeName(value->value.type)},
-                       {"data", WideToMultiByte(em::ValueText(value->value))}});
-  }
-  for (uint32_t i = 0;; ++i) {
-    std::optional<std::u16string> name = key.EnumSubKey(i, SIZE_MAX);
-    if (!name) {
-      break;
-    }
-    std::u16string childPath = path + u"\\" + *name;
-    if (std::optional<platform::RegKey> child = platform::RegKey::Open(hive, childPath)) {
-      AddKey(hive, *child, childPath, out);
-    }
-  }
-}
-
 }  // namespace
 
 std::string JsonText(const Json& value, int indent) {
@@ -248,11 +222,40 @@ Json ClockJson() {
               {"offsetMs", state.frozen ? 0 : state.offsetMs}};
 }
 
+void WalkRegistry(platform::Hive hive, const platform::RegKey& key, const std::u16string& path,
+                  const RegistryVisitor& visit) {
+  for (uint32_t i = 0;; ++i) {
+    std::optional<platform::RegKey::NamedValue> value = key.EnumValue(i);
+    if (!value) {
+      break;
+    }
+    visit(hive, path, *value);
+  }
+  for (uint32_t i = 0;; ++i) {
+    std::optional<std::u16string> name = key.EnumSubKey(i, SIZE_MAX);
+    if (!name) {
+      break;
+    }
+    std::u16string childPath = path + u"\\" + *name;
+    if (std::optional<platform::RegKey> child = platform::RegKey::Open(hive, childPath)) {
+      WalkRegistry(hive, *child, childPath, visit);
+    }
+  }
+}
+
 Json RegistryJson() {
   Json values = Json::array();
+  auto add = [&values](platform::Hive hive, const std::u16string& path,
+                       const platform::RegKey::NamedValue& value) {
+    values.push_back(Json{{"hive", em::HiveName(hive)},
+                          {"key", WideToMultiByte(path.empty() ? u"\\" : path)},
+                          {"name", WideToMultiByte(value.name)},
+                          {"type", em::TypeName(value.value.type)},
+                          {"data", WideToMultiByte(em::ValueText(value.value))}});
+  };
   for (platform::Hive hive : {platform::Hive::CurrentUser, platform::Hive::LocalMachine}) {
     if (std::optional<platform::RegKey> key = platform::RegKey::Open(hive, u"")) {
-      AddKey(hive, *key, u"", values);
+      WalkRegistry(hive, *key, u"", add);
     }
   }
   return values;

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "emulator/preview.h"
+#include "platform/registry.h"
 
 namespace emulator {
 
@@ -37,6 +39,13 @@ Json ContactsJson();
 Json ClockJson();
 // Every value of both hives: hive, key, name, type and data as text.
 Json RegistryJson();
+
+// Calls visit for every value of key (opened at path), then of its subkeys
+// in turn, depth first.
+using RegistryVisitor = std::function<void(platform::Hive hive, const std::u16string& path,
+                                           const platform::RegKey::NamedValue& value)>;
+void WalkRegistry(platform::Hive hive, const platform::RegKey& key, const std::u16string& path,
+                  const RegistryVisitor& visit);
 Json ModeChangesJson(const std::vector<ModeChange>& changes);
 
 // UTF-8 text of JSON; invalid bytes replaced.

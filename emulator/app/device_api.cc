@@ -6,16 +6,17 @@
 #include <set>
 
 #include "emulator/app/commands.h"
+#include "emulator/app/kivdevice_runner.h"
 #include "emulator/calendar_import.h"
 #include "emulator/child_reaper.h"
 #include "emulator/cli/screen_commands.h"
 #include "emulator/contacts_import.h"
 #include "emulator/device_view.h"
-#include "emulator/web/kivdevice_runner.h"
 #include "platform/codepage.h"
 #include "platform/emulated/clock/device_clock.h"
 #include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/storage/journal_entries.h"
+#include "platform/emulated/toolkit/gdi_state.h"
 #include "platform/emulated/toolkit/input.h"
 #include "platform/emulated/toolkit/ui_store.h"
 
@@ -128,7 +129,7 @@ class Api {
  public:
   explicit Api(DeviceApiOptions options)
       : m_options(std::move(options)),
-        m_preview(web::KivdeviceRunner(m_options.programDir / "kivdevice", m_options.root)) {}
+        m_preview(KivdeviceRunner(m_options.programDir / "kivdevice", m_options.root)) {}
 
   HttpResponse Command(const HttpRequest& request) {
     std::optional<std::vector<std::string>> words = CommandWords(request);
@@ -156,7 +157,7 @@ class Api {
     if (!days) {
       return ErrorReply(400, "days: 1 to 366");
     }
-    web::CommandOutput output;
+    CommandOutput output;
     {
       auto children = HoldChildren();
       output = m_preview({"preview", "--days", std::to_string(*days), "--json"});
@@ -204,7 +205,7 @@ class Api {
 
  private:
   DeviceApiOptions m_options;
-  web::CommandRunner m_preview;
+  CommandRunner m_preview;
   std::mutex m_commandMutex;
 };
 
@@ -240,17 +241,20 @@ HttpResponse Journal(const HttpRequest& request) {
 }
 
 std::string PictureType(std::string_view bytes) {
-  if (bytes.starts_with("BM")) {
-    return "image/bmp";
+  std::span<const uint8_t> raw(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  std::optional<em::ImageFormat> format = em::ImageFileFormat(raw);
+  if (!format) {
+    return "";
   }
-  if (bytes.starts_with("GIF8")) {
-    return "image/gif";
-  }
-  if (bytes.starts_with("\xFF\xD8")) {
-    return "image/jpeg";
-  }
-  if (bytes.starts_with("\x89PNG")) {
-    return "image/png";
+  switch (*format) {
+    case em::ImageFormat::Bmp:
+      return "image/bmp";
+    case em::ImageFormat::Gif:
+      return "image/gif";
+    case em::ImageFormat::Jpeg:
+      return "image/jpeg";
+    case em::ImageFormat::Png:
+      return "image/png";
   }
   return "";
 }

@@ -1,4 +1,5 @@
 #include "emulator/cli/command.h"
+#include "emulator/device_view.h"
 #include "platform/codepage.h"
 #include "platform/emulated/storage/registry_text.h"
 #include "platform/registry.h"
@@ -113,29 +114,6 @@ int Set(const std::vector<std::string>& args) {
   return 0;
 }
 
-void DumpKey(Hive hive, const RegKey& key, const std::u16string& path, std::ostream& out) {
-  std::string shown = WideToMultiByte(path.empty() ? u"\\" : path);
-  for (uint32_t i = 0;; ++i) {
-    std::optional<RegKey::NamedValue> value = key.EnumValue(i);
-    if (!value) {
-      break;
-    }
-    std::string name = value->name.empty() ? "\"\"" : WideToMultiByte(value->name);
-    out << text::HiveName(hive) << ' ' << shown << ' ' << name << ' ' << ValueLine(value->value)
-        << '\n';
-  }
-  for (uint32_t i = 0;; ++i) {
-    std::optional<std::u16string> name = key.EnumSubKey(i, SIZE_MAX);
-    if (!name) {
-      break;
-    }
-    std::u16string childPath = path + u'\\' + *name;
-    if (std::optional<RegKey> child = RegKey::Open(hive, childPath)) {
-      DumpKey(hive, *child, childPath, out);
-    }
-  }
-}
-
 int Dump(const std::vector<std::string>& args, std::ostream& out) {
   std::vector<Hive> hives = {Hive::CurrentUser, Hive::LocalMachine};
   if (args.size() > 1) {
@@ -153,7 +131,13 @@ int Dump(const std::vector<std::string>& args, std::ostream& out) {
     if (!key) {
       throw CommandError(args[1] + " " + args[2] + ": no such key", 1);
     }
-    DumpKey(hive, *key, path, out);
+    WalkRegistry(hive, *key, path,
+                 [&out](Hive hive, const std::u16string& keyPath, const RegKey::NamedValue& value) {
+                   std::string shown = WideToMultiByte(keyPath.empty() ? u"\\" : keyPath);
+                   std::string name = value.name.empty() ? "\"\"" : WideToMultiByte(value.name);
+                   out << text::HiveName(hive) << ' ' << shown << ' ' << name << ' '
+                       << ValueLine(value.value) << '\n';
+                 });
   }
   return 0;
 }

@@ -16,20 +16,12 @@ int StatesCommand(const Invocation& given, std::ostream& out) {
     out << JsonText(StatesJson()) << "\n";
     return 0;
   }
-  std::optional<platform::emulated::DbSession> db = platform::emulated::OpenDeviceDb();
-  if (!db) {
+  // The same reading as the page's, as "name value" lines.
+  if (!platform::emulated::OpenDeviceDb()) {
     throw CommandError(platform::emulated::LastDeviceDbError());
   }
-  platform::emulated::Statement rows = db->Prepare(
-      "SELECT name, value FROM meta WHERE name LIKE 'state.%' OR name LIKE 'screen\\_%' "
-      "ESCAPE '\\' ORDER BY name");
-  while (rows.Next()) {
-    std::string name = rows.Text(0);
-    if (name.starts_with("state.")) {
-      name.erase(0, 6);
-    }
-    // The password's digest is a secret, even hashed.
-    out << name << " " << (name.ends_with(".digest") ? "***" : rows.Text(1)) << "\n";
+  for (const auto& [name, value] : StatesJson().items()) {
+    out << name << " " << value.get<std::string>() << "\n";
   }
   return 0;
 }

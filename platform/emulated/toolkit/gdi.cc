@@ -150,23 +150,40 @@ std::optional<ColorRef> BrushColour(Hbrush brush) {
   return object ? std::optional(object->colour) : std::nullopt;
 }
 
-std::optional<BitmapSize> ImageFileSize(std::span<const uint8_t> bytes) {
+std::optional<ImageFormat> ImageFileFormat(std::span<const uint8_t> bytes) {
   auto starts = [&](std::string_view magic) {
     return bytes.size() >= magic.size() &&
            std::equal(magic.begin(), magic.end(), bytes.begin(),
                       [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
   };
+  if (starts("BM")) {
+    return ImageFormat::Bmp;
+  }
+  if (starts("\x89PNG\r\n\x1a\n")) {
+    return ImageFormat::Png;
+  }
+  if (starts("GIF87a") || starts("GIF89a")) {
+    return ImageFormat::Gif;
+  }
+  if (starts("\xFF\xD8")) {
+    return ImageFormat::Jpeg;
+  }
+  return std::nullopt;
+}
+
+std::optional<BitmapSize> ImageFileSize(std::span<const uint8_t> bytes) {
+  std::optional<ImageFormat> format = ImageFileFormat(bytes);
   std::optional<BitmapSize> size;
-  if (starts("BM") && bytes.size() >= 26) {
+  if (format == ImageFormat::Bmp && bytes.size() >= 26) {
     // A negative height stands for a top-down image; its sign is kept.
     size = BitmapSize{static_cast<int>(ReadLe(bytes, 18, 4)),
                       static_cast<int>(static_cast<int32_t>(ReadLe(bytes, 22, 4)))};
-  } else if (starts("\x89PNG\r\n\x1a\n") && bytes.size() >= 24) {
+  } else if (format == ImageFormat::Png && bytes.size() >= 24) {
     size =
         BitmapSize{static_cast<int>(ReadBe(bytes, 16, 4)), static_cast<int>(ReadBe(bytes, 20, 4))};
-  } else if ((starts("GIF87a") || starts("GIF89a")) && bytes.size() >= 10) {
+  } else if (format == ImageFormat::Gif && bytes.size() >= 10) {
     size = BitmapSize{static_cast<int>(ReadLe(bytes, 6, 2)), static_cast<int>(ReadLe(bytes, 8, 2))};
-  } else if (starts("\xFF\xD8")) {
+  } else if (format == ImageFormat::Jpeg) {
     size = JpegSize(bytes);
   }
   if (size && (size->width <= 0 || size->height == 0)) {

@@ -17,6 +17,10 @@ std::optional<ColorRef> BrushColour(Hbrush brush);
 // is not a BMP, GIF, JPEG or PNG.
 std::optional<BitmapSize> ImageFileSize(std::span<const uint8_t> bytes);
 
+// The picture formats the device loads, told by their first bytes.
+enum class ImageFormat { Bmp, Png, Gif, Jpeg };
+std::optional<ImageFormat> ImageFileFormat(std::span<const uint8_t> bytes);
+
 // The images of an image list, in order.
 std::vector<ImagePiece> ImageListPieces(HImageList list);
 

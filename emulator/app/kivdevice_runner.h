@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
-namespace emulator::web {
+#include "emulator/app/commands.h"
 
-struct CommandOutput {
-  int exitCode = 0;
-  std::string out;
-  std::string err;
-};
+namespace emulator {
+
+using cli::CommandOutput;
 
 // Runs one command (the words after "kivdevice").
 using CommandRunner = std::function<CommandOutput(const std::vector<std::string>& args)>;
@@ -25,4 +23,4 @@ CommandRunner KivdeviceRunner(std::filesystem::path exe, std::filesystem::path r
 // The output that a command may give the page; more is cut.
 inline constexpr size_t kMaxCommandOutput = 4 << 20;
 
-}  // namespace emulator::web
+}  // namespace emulator

@@ -1,10 +1,10 @@
-#include "emulator/web/kivdevice_runner.h"
+#include "emulator/app/kivdevice_runner.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/support/test_device.h"
 
-namespace emulator::web {
+namespace emulator {
 namespace {
 
 // Given a device, we should run kivdevice on it and hand back its exit
@@ -25,4 +25,4 @@ TEST(KivdeviceRunnerTest, RunsCommandsOnTheDevice) {
 }
 
 }  // namespace
-}  // namespace emulator::web
+}  // namespace emulator

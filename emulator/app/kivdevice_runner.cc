@@ -1,4 +1,4 @@
-#include "emulator/web/kivdevice_runner.h"
+#include "emulator/app/kivdevice_runner.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace emulator::web {
+namespace emulator {
 
 namespace {
 
@@ -105,4 +105,4 @@ CommandRunner KivdeviceRunner(std::filesystem::path exe, std::filesystem::path r
   };
 }
 
-}  // namespace emulator::web
+}  // namespace emulator

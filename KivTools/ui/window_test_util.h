@@ -1,5 +1,5 @@
 // Data files for the window tests: the chosen modes present, the global
-// switch keys set and read.
+// switch keys set and read (global_test_util.h).
 #pragma once
 
 #include <initializer_list>
@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "KivTools/config/data_files.h"
-#include "KivTools/config/global_config.h"
+#include "KivTools/config/global_test_util.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/text.h"
@@ -30,14 +30,6 @@ inline void KeepModes(std::initializer_list<int> present) {
       platform::SaveTextFile(ModeFilePath(mode), u"<Mode Name : Mode " + ToText(mode) + u">\n");
     }
   }
-}
-
-inline std::u16string Global(std::u16string_view key) {
-  return ReadGlobalValue(key);
-}
-
-inline void SetGlobal(std::u16string_view key, std::u16string_view value) {
-  WriteGlobalValue(key, value);
 }
 
 inline std::u16string ModeValue(int mode, std::u16string_view key) {

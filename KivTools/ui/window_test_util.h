@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "KivTools/config/data_files.h"
+#include "KivTools/config/global_config.h"
 #include "KivTools/config/global_test_util.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"

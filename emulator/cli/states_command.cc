@@ -20,7 +20,8 @@ int StatesCommand(const Invocation& given, std::ostream& out) {
   if (!platform::emulated::OpenDeviceDb()) {
     throw CommandError(platform::emulated::LastDeviceDbError());
   }
-  for (const auto& [name, value] : StatesJson().items()) {
+  Json states = StatesJson();
+  for (const auto& [name, value] : states.items()) {
     out << name << " " << value.get<std::string>() << "\n";
   }
   return 0;

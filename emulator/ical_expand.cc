@@ -10,6 +10,7 @@
 #include <set>
 #include <utility>
 
+#include "emulator/ical_limits.h"
 #include "emulator/ical_structure.h"
 #include "platform/codepage.h"
 
@@ -25,6 +26,8 @@ constexpr int64_t kSecondsPerDay = 86'400;
 // Occurrences one rule's iterator may hand out before the window ends
 // (a series started long ago with a count cannot be started at the window).
 constexpr int kMaxIteratorSteps = 100'000;
+// And all rules of one file together.
+constexpr int kMaxIteratorStepsPerFile = 500'000;
 
 struct ComponentFree {
   void operator()(icalcomponent* component) const { icalcomponent_free(component); }
@@ -192,8 +195,8 @@ struct Span {
 class EventReader {
  public:
   EventReader(icalcomponent* event, const ExpansionWindow& window,
-              const std::set<std::pair<std::string, OccurrenceKey>>& overridden)
-      : m_event(event), m_window(window), m_overridden(overridden) {}
+              const std::set<std::pair<std::string, OccurrenceKey>>& overridden, int& stepsLeft)
+      : m_event(event), m_window(window), m_overridden(overridden), m_stepsLeft(stepsLeft) {}
 
   enum class Outcome { Added, Outside, BadRule, TooMany, NoStart };
 
@@ -209,6 +212,7 @@ class EventReader {
   icalcomponent* m_event;
   const ExpansionWindow& m_window;
   const std::set<std::pair<std::string, OccurrenceKey>>& m_overridden;
+  int& m_stepsLeft;  // of the whole file
   std::string m_uid;
   icaltimetype m_start{};
   int64_t m_duration = 0;
@@ -282,6 +286,9 @@ bool EventReader::AddRuleOccurrences(icalproperty* property) {
   if (rule.freq == ICAL_NO_RECURRENCE || !ExpandsInBoundedTime(rule)) {
     return false;
   }
+  if (!CanEverMatch(rule)) {
+    return true;
+  }
   std::unique_ptr<icalrecur_iterator, IteratorFree> iterator(icalrecur_iterator_new(rule, m_start));
   if (!iterator) {
     return false;
@@ -299,6 +306,11 @@ bool EventReader::AddRuleOccurrences(icalproperty* property) {
     icalrecur_iterator_set_start(iterator.get(), jump);
   }
   for (int step = 0; step < kMaxIteratorSteps && !m_tooMany; ++step) {
+    if (--m_stepsLeft < 0) {
+      throw CalendarError("the calendar's recurrences take more than " +
+                          std::to_string(kMaxIteratorStepsPerFile) +
+                          " steps to expand; nothing was imported");
+    }
     icaltimetype next = icalrecur_iterator_next(iterator.get());
     if (icaltime_is_null_time(next)) {
       return true;
@@ -452,7 +464,9 @@ CalendarExpansion ExpandCalendar(std::string_view text, const ExpansionWindow& w
   if (!root) {
     throw CalendarError("libical could not read the calendar");
   }
+  CheckTimeZoneRules(root.get());
   CalendarExpansion result;
+  int stepsLeft = kMaxIteratorStepsPerFile;
   std::vector<icalcomponent*> events = Events(root.get());
   std::set<std::pair<std::string, OccurrenceKey>> overridden = Overridden(events);
   for (icalcomponent* event : events) {
@@ -461,7 +475,7 @@ CalendarExpansion ExpandCalendar(std::string_view text, const ExpansionWindow& w
       continue;
     }
     std::vector<Appointment> occurrences;
-    EventReader reader(event, window, overridden);
+    EventReader reader(event, window, overridden, stepsLeft);
     Count(reader.Read(occurrences), result);
     result.appointments.insert(result.appointments.end(), occurrences.begin(), occurrences.end());
     if (result.appointments.size() > kMaxImportedAppointments) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "emulator/ical_expand.h"
+#include "emulator/ical_limits.h"
 
 namespace emulator {
 
@@ -54,6 +55,10 @@ void CheckCalendarStructure(std::string_view text) {
     if (line.starts_with("BEGIN:")) {
       seenCalendar = true;
       open.push_back({line.substr(6), number});
+      if (open.size() > kMaxNesting) {
+        throw CalendarError("line " + std::to_string(number) + ": components nested deeper than " +
+                            std::to_string(kMaxNesting));
+      }
     } else if (line.starts_with("END:")) {
       if (open.empty() || open.back().name != line.substr(4)) {
         throw CalendarError(

@@ -113,7 +113,10 @@ std::vector<LogicalLine> Unfold(const std::vector<std::string_view>& lines) {
     }
     LogicalLine& current = logical.emplace_back(LogicalLine{static_cast<int>(i) + 1, ""});
     current.text = line;
-    while (current.text.ends_with('=') && IsQuotedPrintable(current.text) && i + 1 < lines.size()) {
+    // Asked once: a header whose quote never closes would be read again
+    // for every line joined.
+    bool quotedPrintable = current.text.ends_with('=') && IsQuotedPrintable(current.text);
+    while (quotedPrintable && current.text.ends_with('=') && i + 1 < lines.size()) {
       current.text.pop_back();
       current.text += lines[++i];
     }

@@ -86,11 +86,12 @@ constexpr CommandEntry kCommands[] = {
       categories, repeat, subject.
   calendar rm ID
       Removes an appointment; exit 1 when there is none with that id.
-  calendar import FILE.ics
+  calendar import [--json] FILE.ics
       Adds every event of an iCalendar file as appointments, recurring ones
       as their occurrences from 31 days before to 400 days after the
       device's today, in the device's local time, all in one go or none.
-      Prints how many it added and which events it skipped.
+      Prints how many it added and which events it skipped, or why the
+      file is refused (it may take 60 s of processor time and 3 GB).
   calendar occurrences --from YYYY-MM-DD --to YYYY-MM-DD [--json]
       The appointments and occurrences of series on those days, as the
       programs see them, in start order: start, end, busy status,
@@ -102,7 +103,7 @@ constexpr CommandEntry kCommands[] = {
       Adds a contact with its telephone numbers and prints its id.
   contacts list [--json]
       One contact a line: id, first and last name, the numbers it has.
-  contacts import FILE.vcf
+  contacts import [--json] FILE.vcf
       Adds every named card of a vCard file (2.1, 3.0, 4.0) as a contact,
       its numbers on the device's five; all in one go or none.
 )"},
@@ -195,6 +196,7 @@ CommandOutput RunCommand(const std::vector<std::string>& words, const std::files
   invocation.args.assign(words.begin() + 1, words.end());
   invocation.programDir = programDir;
   invocation.err = &err;
+  invocation.process = CommandProcess::Daemon;
   try {
     output.exitCode = command->handler(invocation, out);
   } catch (const CommandError& error) {

@@ -34,6 +34,7 @@ struct CommandOutput {
   int exitCode = 0;
   std::string out;
   std::string err;
+  bool stopped = false;  // a command's process ended by its runner
 };
 
 // Runs one command (the words after "kivdevice") on the device at root as

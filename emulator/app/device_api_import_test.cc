@@ -126,6 +126,14 @@ TEST_F(DeviceApiImportTest, ImportsUploadedFilesAndListsTheComingOccurrences) {
   EXPECT_EQ(contacts[1]["first"], "Bo");
 }
 
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) {
+    out += text;
+  }
+  return out;
+}
+
 struct RefusedUpload {
   const char* what;
   const char* path;
@@ -147,6 +155,12 @@ TEST_F(DeviceApiImportTest, RefusesBadOversizedAndForeignUploadsWholly) {
       {"cut short", "/api/calendar/import",
        calendar.substr(0, calendar.find("BEGIN:VEVENT\r\nUID:g")), page, 400, ""},
       {"no address book", "/api/contacts/import", "hello", page, 400, ""},
+      // Freeing it took the process down, the daemon's own before imports
+      // ran in a process of their own.
+      {"components 300 000 deep", "/api/calendar/import",
+       "BEGIN:VCALENDAR\r\n" + Repeat("BEGIN:X\r\n", 300'000) + Repeat("END:X\r\n", 300'000) +
+           "END:VCALENDAR\r\n",
+       page, 400, "line 9: components nested deeper than 8"},
       {"oversized calendar", "/api/calendar/import", std::string(kMaxUploadBytes + 1, ' '), page,
        413, "the body has 16000001 bytes; at most 16000000 are taken"},
       {"oversized address book", "/api/contacts/import", std::string(kMaxUploadBytes + 1, ' '),

@@ -3,6 +3,7 @@
 
 #include "emulator/app/commands.h"
 #include "emulator/app/device_api.h"
+#include "emulator/app/kivdevice_runner.h"
 #include "emulator/cli/command.h"
 #include "emulator/daemon.h"
 #include "emulator/device_builder.h"
@@ -78,6 +79,8 @@ int StartCommand(const Invocation& invocation, std::ostream& out) {
   web.deviceWatch.reset();
   web.filesWatch.reset();
   if (web.screen) {
+    // Its workers may wait for a preview or an import: those end now.
+    CommandsStopping stopping;
     web.screen->Stop();
   }
   return 0;

@@ -21,7 +21,8 @@ using platform::emulated::Repeat;
 constexpr const char* kUsage =
     "calendar add --start \"YYYY-MM-DD HH:MM\" --end \"YYYY-MM-DD HH:MM\" [--busy 0-3] "
     "[--categories TEXT] [--allday] [--repeat daily|weekly --until YYYY-MM-DD] "
-    "[--subject TEXT] | list [--json] | rm ID | import FILE.ics | occurrences --from YYYY-MM-DD "
+    "[--subject TEXT] | list [--json] | rm ID | import [--json] FILE.ics | occurrences --from "
+    "YYYY-MM-DD "
     "--to YYYY-MM-DD [--json]";
 
 platform::FileTime ParseTime(const std::string& option, const std::string& text) {
@@ -147,15 +148,10 @@ int64_t ParseId(const std::string& text) {
 constexpr size_t kMaxCalendarBytes = 64'000'000;
 
 int Import(const Invocation& invocation, std::ostream& out) {
-  const std::string& path = invocation.args[1];
-  std::string text = ReadImportFile(path, kMaxCalendarBytes);
-  OpenDevice(invocation);
-  try {
-    out << emulator::FormatImport(emulator::ImportCalendar(text)) << "\n";
-  } catch (const emulator::CalendarError& error) {
-    throw CommandError(path + ": " + error.what(), 1);
-  }
-  return 0;
+  return RunImport(invocation, out, kMaxCalendarBytes, [](const std::string& text) {
+    emulator::CalendarImport result = emulator::ImportCalendar(text);
+    return ImportDone{emulator::FormatImport(result), emulator::ImportJson(result)};
+  });
 }
 
 int Occurrences(const Invocation& invocation, std::ostream& out) {
@@ -206,7 +202,7 @@ int CalendarCommand(const Invocation& invocation, std::ostream& out) {
     OpenDevice(invocation);
     return List(out);
   }
-  if (verb == "import" && args.size() == 2) {
+  if (verb == "import") {
     return Import(invocation, out);
   }
   if (verb == "occurrences") {

@@ -10,12 +10,17 @@
 
 namespace emulator::cli {
 
+// Where a command runs: in a kivdevice process of its own, or inside the
+// daemon for the web screen, whose process must not take a command's bounds.
+enum class CommandProcess { Own, Daemon };
+
 // What the command line gave a command.
 struct Invocation {
   std::optional<std::filesystem::path> root;  // --root, else KIV_DEVICE
   std::vector<std::string> args;              // the words after the command name
   std::filesystem::path programDir;           // the folder of the built programs
   std::ostream* err = nullptr;                // lines besides a failure; null: stderr
+  CommandProcess process = CommandProcess::Own;
 };
 
 // Where a command writes lines about things that went wrong on the way.

@@ -1,3 +1,4 @@
+#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "emulator/cli/command.h"
@@ -16,7 +17,7 @@ using platform::emulated::Contact;
 
 constexpr const char* kUsage =
     "contacts add --first F --last L [--home N] [--mobile N] [--business N] [--home2 N] "
-    "[--car N] | list [--json] | import FILE.vcf";
+    "[--car N] | list [--json] | import [--json] FILE.vcf";
 
 struct NumberField {
   const char* option;
@@ -72,15 +73,10 @@ int List(std::ostream& out) {
 constexpr size_t kMaxAddressBookBytes = 64'000'000;
 
 int Import(const Invocation& invocation, std::ostream& out) {
-  const std::string& path = invocation.args[1];
-  std::string bytes = ReadImportFile(path, kMaxAddressBookBytes);
-  OpenDevice(invocation);
-  try {
-    out << emulator::FormatContactsImport(emulator::ImportContacts(bytes)) << "\n";
-  } catch (const emulator::VCardError& error) {
-    throw CommandError(path + ": " + error.what(), 1);
-  }
-  return 0;
+  return RunImport(invocation, out, kMaxAddressBookBytes, [](const std::string& bytes) {
+    emulator::ContactsRead result = emulator::ImportContacts(bytes);
+    return ImportDone{emulator::FormatContactsImport(result), emulator::ContactsImportJson(result)};
+  });
 }
 
 }  // namespace
@@ -98,7 +94,7 @@ int ContactsCommand(const Invocation& invocation, std::ostream& out) {
     out << *id << "\n";
     return 0;
   }
-  if (args[0] == "import" && args.size() == 2) {
+  if (args[0] == "import") {
     return Import(invocation, out);
   }
   if (args[0] == "list" && args.size() == 2 && args[1] == "--json") {

@@ -132,6 +132,9 @@ Json JournalJson(const JournalFilter& filter) {
   Json entries = Json::array();
   int64_t last = filter.since;
   for (const em::JournalEntry& entry : em::ReadJournal(filter.since)) {
+    if (filter.before > 0 && entry.seq >= filter.before) {
+      break;
+    }
     last = entry.seq;
     if (!call.empty() && !Lower(entry.line).starts_with(call)) {
       continue;
@@ -146,10 +149,13 @@ Json JournalJson(const JournalFilter& filter) {
                            {"service", entry.service},
                            {"line", entry.line}});
   }
-  if (filter.limit > 0 && entries.size() > filter.limit) {
+  bool older = filter.limit > 0 && entries.size() > filter.limit;
+  if (older) {
     entries.erase(entries.begin(), entries.end() - static_cast<ptrdiff_t>(filter.limit));
   }
-  return Json{{"last", last}, {"entries", entries}};
+  // Entries cut for the limit come with before = the first one's number.
+  Json first = entries.empty() ? Json(nullptr) : entries.front()["seq"];
+  return Json{{"last", last}, {"entries", entries}, {"first", first}, {"older", older}};
 }
 
 Json WakeupsJson() {
@@ -175,27 +181,52 @@ Json RadioStateJson() {
               {"clients", em::DescribeClients()}};
 }
 
+namespace {
+
+Json AppointmentJson(const em::StoredAppointment& stored) {
+  const em::Appointment& a = stored.appointment;
+  const char* repeat = a.repeat == em::Repeat::Daily    ? "daily"
+                       : a.repeat == em::Repeat::Weekly ? "weekly"
+                                                        : "none";
+  return Json{
+      {"id", stored.oid},
+      {"start", Minutes(a.start)},
+      {"end", Minutes(a.end)},
+      {"busy", a.busyStatus},
+      {"allDay", a.allDay},
+      {"categories", WideToMultiByte(a.categories)},
+      {"repeat", repeat},
+      {"repeatUntil",
+       a.repeat == em::Repeat::None ? Json(nullptr) : Json(Minutes(a.repeatUntil).substr(0, 10))},
+      {"subject", WideToMultiByte(a.subject)}};
+}
+
+}  // namespace
+
 Json CalendarJson() {
   Json list = Json::array();
   for (const em::StoredAppointment& stored :
        em::ListAppointments().value_or(std::vector<em::StoredAppointment>{})) {
-    const em::Appointment& a = stored.appointment;
-    const char* repeat = a.repeat == em::Repeat::Daily    ? "daily"
-                         : a.repeat == em::Repeat::Weekly ? "weekly"
-                                                          : "none";
-    list.push_back(Json{
-        {"id", stored.oid},
-        {"start", Minutes(a.start)},
-        {"end", Minutes(a.end)},
-        {"busy", a.busyStatus},
-        {"allDay", a.allDay},
-        {"categories", WideToMultiByte(a.categories)},
-        {"repeat", repeat},
-        {"repeatUntil",
-         a.repeat == em::Repeat::None ? Json(nullptr) : Json(Minutes(a.repeatUntil).substr(0, 10))},
-        {"subject", WideToMultiByte(a.subject)}});
+    list.push_back(AppointmentJson(stored));
   }
   return list;
+}
+
+Json CalendarPageJson(int64_t afterId, size_t limit) {
+  Json list = Json::array();
+  Json next = nullptr;
+  for (const em::StoredAppointment& stored :
+       em::ListAppointments().value_or(std::vector<em::StoredAppointment>{})) {
+    if (stored.oid <= afterId) {
+      continue;
+    }
+    if (list.size() == limit) {
+      next = list.back()["id"];
+      break;
+    }
+    list.push_back(AppointmentJson(stored));
+  }
+  return Json{{"appointments", list}, {"next", next}};
 }
 
 Json ContactsJson() {

@@ -28,13 +28,18 @@ struct JournalFilter {
   std::string call;     // entries whose call starts with this, ignoring case
   std::string process;  // entries of this program, ignoring case
   size_t limit = 0;     // the newest this many; 0 for all
+  int64_t before = 0;   // only entries before this number; 0 for all
 };
-// {"last": newest sequence number, "entries": [...]}.
+// {"last": newest sequence number, "entries": [...], "first": the oldest
+// entry's number, "older": whether the limit left older entries out}.
 Json JournalJson(const JournalFilter& filter);
 
 Json WakeupsJson();
 Json RadioStateJson();
 Json CalendarJson();
+// The appointments after that id, at most limit, in id order:
+// {"appointments": [...], "next": the id to ask after, or null at the end}.
+Json CalendarPageJson(int64_t afterId, size_t limit);
 Json ContactsJson();
 Json ClockJson();
 // Every value of both hives: hive, key, name, type and data as text.

@@ -45,11 +45,12 @@ ctest --test-dir build-asan -j"$(nproc)" --output-on-failure
 phase "sanitizer tests"
 
 # The threaded parts (messages between threads and processes, the radio
-# thread, call handling) once more under ThreadSanitizer.
+# thread, call handling, the web server and its routes) once more under
+# ThreadSanitizer.
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DKIV_TSAN=ON -DKIV_BENCH=OFF
 phase "thread sanitizer build"
 ctest --test-dir build-tsan -j"$(nproc)" --output-on-failure \
-  -R 'Message|Window|Ril|CallHandling|CallFilter|BackgroundWindow|BackgroundProcess|Telephony'
+  -R 'Message|Window|Ril|CallHandling|CallFilter|BackgroundWindow|BackgroundProcess|Telephony|WebScreen|DeviceApi'
 phase "thread sanitizer tests"

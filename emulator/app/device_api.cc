@@ -1,5 +1,11 @@
 #include "emulator/app/device_api.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -10,7 +16,6 @@
 #include "emulator/calendar_import.h"
 #include "emulator/child_reaper.h"
 #include "emulator/cli/screen_commands.h"
-#include "emulator/contacts_import.h"
 #include "emulator/device_view.h"
 #include "platform/codepage.h"
 #include "platform/emulated/clock/device_clock.h"
@@ -32,6 +37,9 @@ using web::HttpResponse;
 
 // The days of coming occurrences the page lists unless it asks for others.
 constexpr int64_t kOccurrenceDays = 14;
+// The most rows of a list one answer holds; the answer says where the
+// next page starts.
+constexpr int64_t kPageRows = 5000;
 
 // What the page may do: look and drive, never build or replace the device.
 const std::set<std::string> kPageCommands = {
@@ -47,21 +55,51 @@ std::optional<Json> Body(const HttpRequest& request) {
   return body.is_object() ? std::optional(body) : std::nullopt;
 }
 
+// A whole decimal number of the query, nothing before or after it.
 std::optional<int64_t> Number(const std::string& text, int64_t low, int64_t high) {
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("-0123456789") != text.npos) {
+  int64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||
+      value > high) {
     return std::nullopt;
   }
-  int64_t value = std::stoll(text);
-  return value < low || value > high ? std::nullopt : std::optional(value);
+  return value;
 }
 
-std::optional<int> Coordinate(const Json& body, const char* name) {
+// A query number that may be left out.
+std::optional<int64_t> NumberOr(const std::string& text, int64_t absent, int64_t low,
+                                int64_t high) {
+  return text.empty() ? std::optional(absent) : Number(text, low, high);
+}
+
+// A whole number of the body in [low, high]; JSON's unsigned numbers too.
+std::optional<int64_t> Whole(const Json& body, const char* name, int64_t low, int64_t high) {
   auto found = body.find(name);
   if (found == body.end() || !found->is_number_integer()) {
     return std::nullopt;
   }
+  if (found->is_number_unsigned()) {
+    uint64_t value = found->get<uint64_t>();
+    return high >= 0 && value <= static_cast<uint64_t>(high) && static_cast<int64_t>(value) >= low
+               ? std::optional(static_cast<int64_t>(value))
+               : std::nullopt;
+  }
   int64_t value = found->get<int64_t>();
-  return value < 0 || value > 4096 ? std::nullopt : std::optional(static_cast<int>(value));
+  return value < low || value > high ? std::nullopt : std::optional(value);
+}
+
+std::optional<int> Coordinate(const Json& body, const char* name) {
+  std::optional<int64_t> value = Whole(body, name, 0, 4096);
+  return value ? std::optional(static_cast<int>(*value)) : std::nullopt;
+}
+
+// A true or false that may be left out (false).
+std::optional<bool> Flag(const Json& body, const char* name) {
+  auto found = body.find(name);
+  if (found == body.end()) {
+    return false;
+  }
+  return found->is_boolean() ? std::optional(found->get<bool>()) : std::nullopt;
 }
 
 // A tap, a scroll, a key or text from the page. Delivery is asynchronous:
@@ -80,16 +118,19 @@ HttpResponse Input(const HttpRequest& request) {
       return ErrorReply(400, "x and y: screen coordinates 0 to 4096");
     }
     if (kind == "tap") {
-      uint32_t flags = body->value("control", false) ? em::MK_CONTROL : 0;
-      auto tap = body->value("double", false) ? em::TapKind::Double : em::TapKind::Single;
-      delivered = em::InjectTap({*x, *y}, flags, tap);
+      std::optional<bool> control = Flag(*body, "control");
+      std::optional<bool> twice = Flag(*body, "double");
+      if (!control || !twice) {
+        return ErrorReply(400, "control and double: true or false");
+      }
+      delivered = em::InjectTap({*x, *y}, *control ? em::MK_CONTROL : 0,
+                                *twice ? em::TapKind::Double : em::TapKind::Single);
     } else {
-      auto rows = body->find("rows");
-      if (rows == body->end() || !rows->is_number_integer() ||
-          std::abs(rows->get<int64_t>()) > 1000) {
+      std::optional<int64_t> rows = Whole(*body, "rows", -1000, 1000);
+      if (!rows) {
         return ErrorReply(400, "rows: a whole number of rows, -1000 to 1000");
       }
-      delivered = em::InjectScroll({*x, *y}, rows->get<int>());
+      delivered = em::InjectScroll({*x, *y}, static_cast<int>(*rows));
     }
   } else if (kind == "key") {
     std::optional<uint32_t> key =
@@ -97,7 +138,11 @@ HttpResponse Input(const HttpRequest& request) {
     if (!key) {
       return ErrorReply(400, "key: return, escape, back, up, down, left, right, home, end, delete");
     }
-    delivered = em::InjectKey(*key | (body->value("shift", false) ? em::kShiftKeyFlag : 0));
+    std::optional<bool> shift = Flag(*body, "shift");
+    if (!shift) {
+      return ErrorReply(400, "shift: true or false");
+    }
+    delivered = em::InjectKey(*key | (*shift ? em::kShiftKeyFlag : 0));
   } else if (kind == "text") {
     auto text = body->find("text");
     if (text == body->end() || !text->is_string() || text->get<std::string>().size() > 4096) {
@@ -125,11 +170,78 @@ std::optional<std::vector<std::string>> CommandWords(const HttpRequest& request)
   return words;
 }
 
+// An import's own bounds are of processor time; this one of the clock
+// catches a process that waits on something instead.
+constexpr std::chrono::seconds kImportWallLimit{300};
+
+// The uploaded bytes in a file of this user's alone, removed afterwards.
+class ImportFileCopy {
+ public:
+  static std::optional<ImportFileCopy> Write(const std::string& bytes) {
+    std::string name = (fs::temp_directory_path() / "kiv-import-XXXXXX").string();
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+      return std::nullopt;
+    }
+    ImportFileCopy copy(name);
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (wrote < 0 && errno == EINTR) {
+        continue;
+      }
+      if (wrote <= 0) {
+        ::close(fd);
+        return std::nullopt;
+      }
+      done += static_cast<size_t>(wrote);
+    }
+    return ::close(fd) == 0 ? std::optional(std::move(copy)) : std::nullopt;
+  }
+  ImportFileCopy(ImportFileCopy&& other) noexcept : m_path(std::exchange(other.m_path, {})) {}
+  ImportFileCopy& operator=(ImportFileCopy&&) = delete;
+  ~ImportFileCopy() {
+    if (!m_path.empty()) {
+      std::error_code ignored;
+      fs::remove(m_path, ignored);
+    }
+  }
+  const fs::path& path() const { return m_path; }
+
+ private:
+  explicit ImportFileCopy(fs::path path) : m_path(std::move(path)) {}
+  fs::path m_path;
+};
+
+// The import's JSON, or its one-line reason: what the command said, else
+// how its process ended.
+HttpResponse ImportReply(const CommandOutput& output) {
+  Json answer = Json::parse(output.out, nullptr, false);
+  if (output.exitCode == 0 && answer.is_object()) {
+    return Reply(answer);
+  }
+  if (answer.is_object() && answer.contains("error") && answer["error"].is_string()) {
+    return ErrorReply(400, answer["error"].get<std::string>());
+  }
+  std::string line = output.err.substr(0, output.err.find('\n'));
+  if (line.starts_with("kivdevice: ")) {
+    line.erase(0, 11);
+  }
+  if (output.stopped || line.empty()) {
+    line = output.stopped ? "the import was stopped; nothing was imported"
+                          : "the import ended with code " + std::to_string(output.exitCode) +
+                                "; nothing was imported";
+  }
+  return ErrorReply(output.exitCode >= 128 || output.stopped ? 500 : 400, line);
+}
+
 class Api {
  public:
   explicit Api(DeviceApiOptions options)
       : m_options(std::move(options)),
-        m_preview(KivdeviceRunner(m_options.programDir / "kivdevice", m_options.root)) {}
+        m_preview(KivdeviceRunner(m_options.programDir / "kivdevice", m_options.root)),
+        m_import(KivdeviceRunner(m_options.programDir / "kivdevice", m_options.root,
+                                 kImportWallLimit)) {}
 
   HttpResponse Command(const HttpRequest& request) {
     std::optional<std::vector<std::string>> words = CommandWords(request);
@@ -170,27 +282,27 @@ class Api {
     return Reply(Json{{"days", *days}, {"changes", changes.is_array() ? changes : Json::array()}});
   }
 
-  // The bytes of a file the page uploaded, added in one transaction. One
-  // import at a time, and none beside a command: each holds the whole file
-  // in memory and writes the store the commands read.
-  HttpResponse ImportCalendarFile(const HttpRequest& request) {
-    std::lock_guard lock(m_commandMutex);
-    try {
-      return Reply(ImportJson(ImportCalendar(request.body)));
-    } catch (const CalendarError& error) {
-      return ErrorReply(400, error.what());
+  // The bytes of a file the page uploaded, added in one transaction by a
+  // kivdevice process of its own: it keeps to the import bounds, so no file
+  // holds up this process, its workers or its end. One import at a time;
+  // another is turned away rather than left waiting on a worker.
+  HttpResponse ImportFile(const HttpRequest& request, const char* store) {
+    std::unique_lock lock(m_importMutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+      return ErrorReply(409, "another import is running; nothing was imported");
     }
-  }
-
-  HttpResponse ImportContactsFile(const HttpRequest& request) {
-    std::lock_guard lock(m_commandMutex);
-    try {
-      return Reply(ContactsImportJson(ImportContacts(request.body)));
-    } catch (const VCardError& error) {
-      return ErrorReply(400, error.what());
+    std::optional<ImportFileCopy> copy = ImportFileCopy::Write(request.body);
+    if (!copy) {
+      return ErrorReply(500, "the file could not be stored for its import; nothing was imported");
     }
+    CommandOutput output;
+    {
+      auto children = HoldChildren();
+      output = m_import({store, "import", "--json", copy->path().string()});
+    }
+    ReapEndedChildren();
+    return ImportReply(output);
   }
-
   HttpResponse Image(const HttpRequest& request) {
     std::optional<Picture> picture = ReadPicture(m_options.root, request.Param("id"));
     if (!picture) {
@@ -206,17 +318,22 @@ class Api {
  private:
   DeviceApiOptions m_options;
   CommandRunner m_preview;
+  CommandRunner m_import;
   std::mutex m_commandMutex;
+  std::mutex m_importMutex;
 };
 
 // What the calendar holds for the coming days, from the device's clock on:
 // series expanded, as the programs read it.
 HttpResponse Occurrences(const HttpRequest& request) {
-  std::string daysText = request.Param("days");
-  std::optional<int64_t> days =
-      daysText.empty() ? std::optional(kOccurrenceDays) : Number(daysText, 1, 366);
+  std::optional<int64_t> days = NumberOr(request.Param("days"), kOccurrenceDays, 1, 366);
   if (!days) {
     return ErrorReply(400, "days: 1 to 366");
+  }
+  std::optional<int64_t> offset = NumberOr(request.Param("offset"), 0, 0, INT32_MAX);
+  std::optional<int64_t> limit = NumberOr(request.Param("limit"), kPageRows, 1, kPageRows);
+  if (!offset || !limit) {
+    return ErrorReply(400, "offset: 0 or more; limit: 1 to " + std::to_string(kPageRows));
   }
   constexpr platform::FileTime kDay = 864'000'000'000;
   platform::FileTime from = em::DeviceNow();
@@ -225,18 +342,43 @@ HttpResponse Occurrences(const HttpRequest& request) {
   if (!list) {
     return ErrorReply(404, "this device has no calendar");
   }
+  size_t first = std::min(list->size(), static_cast<size_t>(*offset));
+  size_t end = std::min(list->size(), first + static_cast<size_t>(*limit));
+  std::vector<Occurrence> page(list->begin() + static_cast<ptrdiff_t>(first),
+                               list->begin() + static_cast<ptrdiff_t>(end));
   return Reply(Json{{"from", em::FormatDeviceTime(from).substr(0, 16)},
                     {"to", em::FormatDeviceTime(to).substr(0, 16)},
                     {"days", *days},
-                    {"occurrences", OccurrencesJson(*list)}});
+                    {"occurrences", OccurrencesJson(page)},
+                    {"next", end < list->size() ? Json(end) : Json(nullptr)}});
+}
+
+// The calendar's appointments a page at a time: a calendar of years holds
+// hundreds of thousands.
+HttpResponse Calendar(const HttpRequest& request) {
+  std::optional<int64_t> after = NumberOr(request.Param("after"), 0, 0, INT64_MAX);
+  std::optional<int64_t> limit = NumberOr(request.Param("limit"), kPageRows, 1, kPageRows);
+  if (!after || !limit) {
+    return ErrorReply(400, "after: an appointment id; limit: 1 to " + std::to_string(kPageRows));
+  }
+  return Reply(CalendarPageJson(*after, static_cast<size_t>(*limit)));
 }
 
 HttpResponse Journal(const HttpRequest& request) {
+  std::optional<int64_t> since = NumberOr(request.Param("since"), 0, 0, INT64_MAX);
+  std::optional<int64_t> before = NumberOr(request.Param("before"), 0, 1, INT64_MAX);
+  std::optional<int64_t> limit = NumberOr(request.Param("limit"), 2000, 1, kPageRows);
+  if (!since || !before || !limit) {
+    return ErrorReply(400,
+                      "since: a sequence number, 0 or more; before: one above 0; limit: 1 to " +
+                          std::to_string(kPageRows));
+  }
   JournalFilter filter;
-  filter.since = Number(request.Param("since"), 0, INT64_MAX / 2).value_or(0);
+  filter.since = *since;
+  filter.before = *before;
   filter.call = request.Param("call");
   filter.process = request.Param("process");
-  filter.limit = static_cast<size_t>(Number(request.Param("limit"), 1, 100000).value_or(2000));
+  filter.limit = static_cast<size_t>(*limit);
   return Reply(JournalJson(filter));
 }
 
@@ -324,7 +466,7 @@ std::vector<web::ApiRoute> DeviceApiRoutes(const DeviceApiOptions& options) {
       {"GET", "/api/states", get(StatesJson)},
       {"GET", "/api/wakeups", get(WakeupsJson)},
       {"GET", "/api/radio", get(RadioStateJson)},
-      {"GET", "/api/calendar", get(CalendarJson)},
+      {"GET", "/api/calendar", Calendar},
       {"GET", "/api/occurrences", Occurrences},
       {"GET", "/api/contacts", get(ContactsJson)},
       {"GET", "/api/clock", get(ClockJson)},
@@ -335,9 +477,9 @@ std::vector<web::ApiRoute> DeviceApiRoutes(const DeviceApiOptions& options) {
       {"POST", "/api/input", Input},
       {"POST", "/api/command", [api](const HttpRequest& r) { return api->Command(r); }},
       {"POST", "/api/calendar/import",
-       [api](const HttpRequest& r) { return api->ImportCalendarFile(r); }, kMaxUploadBytes},
+       [api](const HttpRequest& r) { return api->ImportFile(r, "calendar"); }, kMaxUploadBytes},
       {"POST", "/api/contacts/import",
-       [api](const HttpRequest& r) { return api->ImportContactsFile(r); }, kMaxUploadBytes},
+       [api](const HttpRequest& r) { return api->ImportFile(r, "contacts"); }, kMaxUploadBytes},
   };
 }
 

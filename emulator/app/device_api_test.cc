@@ -98,6 +98,13 @@ TEST_F(DeviceApiTest, RefusesMalformedInput) {
       R"({"kind": "key"})",
       R"({"kind": "text", "text": 5})",
       json{{"kind", "text"}, {"text", std::string(5000, 'a')}}.dump(),
+      R"({"kind": "tap", "x": 10, "y": 10, "control": "yes"})",
+      R"({"kind": "tap", "x": 10, "y": 10, "double": 1})",
+      R"({"kind": "key", "key": "up", "shift": "x"})",
+      R"({"kind": "scroll", "x": 10, "y": 10, "rows": -9223372036854775808})",
+      R"({"kind": "scroll", "x": 10, "y": 10, "rows": 18446744073709551615})",
+      R"({"kind": "scroll", "x": 10, "y": 10, "rows": 1.5})",
+      R"({"kind": "tap", "x": 18446744073709551615, "y": 10})",
   };
   for (const std::string& body : bad) {
     web::HttpResponse response = Call("POST /api/input", body);
@@ -153,6 +160,78 @@ TEST_F(DeviceApiTest, FiltersTheJournal) {
   EXPECT_TRUE(none["entries"].empty());
   json after = json::parse(Call("GET /api/journal", "", {{"since", std::to_string(last)}}).body);
   EXPECT_TRUE(after["entries"].empty());
+}
+
+// Given numbers of the query that are no numbers, lie out of range or do
+// not fit, every route should refuse them with a 400 and its reason, never
+// read them as something else (a since of 10^18 was once the whole journal).
+TEST_F(DeviceApiTest, RefusesMalformedQueryNumbers) {
+  struct Case {
+    const char* route;
+    const char* name;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"GET /api/journal", "since", "-"},
+      {"GET /api/journal", "since", "--5"},
+      {"GET /api/journal", "since", "-1"},
+      {"GET /api/journal", "since", "5x"},
+      {"GET /api/journal", "since", "9223372036854775808"},
+      {"GET /api/journal", "limit", "0"},
+      {"GET /api/journal", "limit", "100001"},
+      {"GET /api/journal", "before", "--5"},
+      {"GET /api/occurrences", "days", "-"},
+      {"GET /api/occurrences", "days", "--5"},
+      {"GET /api/occurrences", "days", "367"},
+      {"GET /api/occurrences", "offset", "-1"},
+      {"GET /api/calendar", "after", "x"},
+      {"GET /api/calendar", "limit", "99999"},
+      {"GET /api/preview", "days", "-"},
+      {"GET /api/preview", "days", "--5"},
+  };
+  for (const Case& c : cases) {
+    web::HttpResponse response = Call(c.route, "", {{c.name, c.value}});
+    EXPECT_EQ(response.status, 400) << c.route << " " << c.name << "=" << c.value;
+    EXPECT_TRUE(json::parse(response.body).contains("error")) << c.route;
+  }
+  for (const char* id : {"res:-", "res:--5", "res:99999999999999999999"}) {
+    EXPECT_EQ(Call("GET /api/image", "", {{"id", id}}).status, 404) << id;
+  }
+  json journal = json::parse(Call("GET /api/journal", "", {{"since", "1000000000000000000"}}).body);
+  EXPECT_TRUE(journal["entries"].empty()) << "a since beyond the journal is no since of 0";
+}
+
+// Given more journal entries and appointments than a page holds, each
+// answer should hold a page and say where the next one starts, and the
+// pages together should hold everything once.
+TEST_F(DeviceApiTest, PagesLargeLists) {
+  for (int i = 0; i < 7; ++i) {
+    m_device.Kivdevice({"calendar", "add", "--start", "2026-12-16 10:00", "--end",
+                        "2026-12-16 11:00", "--subject", "A" + std::to_string(i)});
+  }
+  std::vector<std::string> subjects;
+  json after = 0;
+  while (!after.is_null()) {
+    json page =
+        json::parse(Call("GET /api/calendar", "", {{"after", after.dump()}, {"limit", "3"}}).body);
+    ASSERT_LE(page["appointments"].size(), 3u);
+    for (const json& a : page["appointments"]) {
+      subjects.push_back(a["subject"]);
+    }
+    after = page["next"];
+  }
+  EXPECT_EQ(subjects, (std::vector<std::string>{"A0", "A1", "A2", "A3", "A4", "A5", "A6"}));
+
+  for (int i = 0; i < 5; ++i) {
+    m_device.Kivdevice({"reg", "set", "HKCU", "\\T", "A", "REG_DWORD", std::to_string(i)});
+  }
+  json newest = json::parse(Call("GET /api/journal", "", {{"limit", "2"}}).body);
+  ASSERT_EQ(newest["entries"].size(), 2u);
+  EXPECT_TRUE(newest["older"]);
+  json older = json::parse(
+      Call("GET /api/journal", "", {{"before", newest["first"].dump()}, {"limit", "2"}}).body);
+  ASSERT_EQ(older["entries"].size(), 2u);
+  EXPECT_EQ(older["entries"][1]["seq"].get<int64_t>() + 1, newest["first"].get<int64_t>());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "emulator/web/http_server.h"
 
+#include "emulator/web/http_parser.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
@@ -9,9 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -25,24 +25,6 @@ namespace emulator::web {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return out;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
 
 const char* Reason(int status) {
   switch (status) {
@@ -71,111 +53,6 @@ const char* Reason(int status) {
     default:
       return "Status";
   }
-}
-
-std::map<std::string, std::string> ParseQuery(std::string_view text) {
-  std::map<std::string, std::string> query;
-  while (!text.empty()) {
-    size_t amp = text.find('&');
-    std::string_view pair = text.substr(0, amp);
-    size_t eq = pair.find('=');
-    std::string name = PercentDecode(pair.substr(0, eq), true);
-    std::string value =
-        eq == std::string_view::npos ? "" : PercentDecode(pair.substr(eq + 1), true);
-    query.emplace(std::move(name), std::move(value));
-    text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
-  }
-  return query;
-}
-
-// What parsing the start of a connection's input found: a request's head,
-// and where its body lies.
-struct Parsed {
-  enum class Outcome { NeedMore, Head, Refuse };
-  Outcome outcome = Outcome::NeedMore;
-  int status = 0;  // for Refuse
-  size_t bodyStart = 0;
-  size_t bodyLength = 0;
-  bool keepAlive = true;
-  HttpRequest request;
-};
-
-Parsed Refuse(int status) {
-  Parsed parsed;
-  parsed.outcome = Parsed::Outcome::Refuse;
-  parsed.status = status;
-  return parsed;
-}
-
-bool ParseHeaders(std::string_view head, HttpRequest& request, bool& http11) {
-  size_t lineEnd = head.find("\r\n");
-  std::string_view line = head.substr(0, lineEnd);
-  size_t sp1 = line.find(' ');
-  size_t sp2 = line.rfind(' ');
-  if (sp1 == std::string_view::npos || sp2 == sp1) {
-    return false;
-  }
-  request.method = std::string(line.substr(0, sp1));
-  std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
-  std::string_view version = line.substr(sp2 + 1);
-  if (!version.starts_with("HTTP/1.") || target.empty() || target.front() != '/') {
-    return false;
-  }
-  http11 = version == "HTTP/1.1";
-  size_t question = target.find('?');
-  request.path = PercentDecode(target.substr(0, question), false);
-  if (question != std::string_view::npos) {
-    request.query = ParseQuery(target.substr(question + 1));
-  }
-  std::string_view rest = lineEnd == std::string_view::npos ? "" : head.substr(lineEnd + 2);
-  while (!rest.empty()) {
-    size_t end = rest.find("\r\n");
-    std::string_view header = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
-    size_t colon = header.find(':');
-    if (colon == std::string_view::npos || colon == 0) {
-      return false;
-    }
-    std::string name = Lower(header.substr(0, colon));
-    if (request.headers.contains(name)) {
-      return false;  // a repeated header is ambiguous; no client of ours sends one
-    }
-    request.headers.emplace(std::move(name), std::string(Trim(header.substr(colon + 1))));
-  }
-  return true;
-}
-
-Parsed ParseRequest(std::string_view in, const HttpLimits& limits) {
-  size_t headEnd = in.find("\r\n\r\n");
-  if (headEnd == std::string_view::npos) {
-    return in.size() > limits.maxHeaderBytes ? Refuse(431) : Parsed{};
-  }
-  if (headEnd > limits.maxHeaderBytes) {
-    return Refuse(431);
-  }
-  Parsed parsed;
-  bool http11 = false;
-  if (!ParseHeaders(in.substr(0, headEnd), parsed.request, http11)) {
-    return Refuse(400);
-  }
-  if (parsed.request.headers.contains("transfer-encoding")) {
-    return Refuse(501);
-  }
-  size_t length = 0;
-  std::string lengthText = parsed.request.Header("content-length");
-  if (!lengthText.empty()) {
-    auto [end, error] =
-        std::from_chars(lengthText.data(), lengthText.data() + lengthText.size(), length);
-    if (error != std::errc() || end != lengthText.data() + lengthText.size()) {
-      return Refuse(400);
-    }
-  }
-  parsed.bodyStart = headEnd + 4;
-  parsed.bodyLength = length;
-  std::string connection = Lower(parsed.request.Header("connection"));
-  parsed.keepAlive = http11 ? connection != "close" : connection == "keep-alive";
-  parsed.outcome = Parsed::Outcome::Head;
-  return parsed;
 }
 
 // Takes the body and leaves what follows it (a pipelined request) in place.
@@ -233,34 +110,6 @@ struct Refusal {
 
 }  // namespace
 
-std::string PercentDecode(std::string_view text, bool plusIsSpace) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-      unsigned value = 0;
-      std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
-      out += static_cast<char>(value);
-      i += 2;
-    } else {
-      out += plusIsSpace && c == '+' ? ' ' : c;
-    }
-  }
-  return out;
-}
-
-std::string HttpRequest::Header(std::string_view lowerName) const {
-  auto it = headers.find(std::string(lowerName));
-  return it == headers.end() ? std::string() : it->second;
-}
-
-std::string HttpRequest::Param(std::string_view name) const {
-  auto it = query.find(std::string(name));
-  return it == query.end() ? std::string() : it->second;
-}
-
 struct HttpServer::Impl {
   // Draining: a refused request's answer is out and the rest of its body is
   // read and dropped, so that closing does not reset the connection before
@@ -277,6 +126,7 @@ struct HttpServer::Impl {
     bool drainAfterWrite = false;
     bool bodyAdmitted = false;  // the current request's head was let through
     bool largeBody = false;     // counted in largeBodies
+    bool peerClosed = false;    // the client sent all it will send
     size_t readLimit = 0;       // what is buffered of the current request
     Clock::time_point deadline;
   };
@@ -355,13 +205,19 @@ struct HttpServer::Impl {
            connection.state == State::Draining;
   }
 
+  // Once the client has half-closed, its end of the connection stays
+  // readable: watching it would wake the loop for ever.
+  static uint32_t InputEvents(const Connection& connection, uint32_t events) {
+    return connection.peerClosed ? 0u : events;
+  }
+
   void StartReading(int fd, Connection& connection) {
     EndLargeBody(connection);
     connection.bodyAdmitted = false;
     connection.readLimit = limits.maxHeaderBytes + limits.maxBodyBytes + 4;
     connection.state = State::Reading;
     connection.deadline = Clock::now() + limits.requestDeadline;
-    Watch(fd, EPOLLIN | EPOLLRDHUP);
+    Watch(fd, InputEvents(connection, EPOLLIN | EPOLLRDHUP));
   }
 
   // At the cap, the oldest connection that is only being read goes: a
@@ -445,7 +301,7 @@ struct HttpServer::Impl {
   }
 
   void TryParse(int fd, Connection& connection) {
-    Parsed parsed = ParseRequest(connection.in, limits);
+    Parsed parsed = ParseRequest(connection.in, limits.maxHeaderBytes);
     if (parsed.outcome == Parsed::Outcome::NeedMore) {
       return;
     }
@@ -465,7 +321,7 @@ struct HttpServer::Impl {
     }
     parsed.request.body = TakeBody(connection.in, parsed);
     connection.state = State::Working;
-    Watch(fd, EPOLLRDHUP);
+    Watch(fd, InputEvents(connection, EPOLLRDHUP));
     {
       std::lock_guard lock(mutex);
       jobs.push_back(Job{fd, connection.id, parsed.keepAlive, std::move(parsed.request)});
@@ -477,16 +333,22 @@ struct HttpServer::Impl {
     char buffer[16384];
     while (true) {
       ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-      if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+      if (got == 0) {
+        PeerClosed(fd, connection);
+        return;
+      }
+      if (got < 0 && errno != EAGAIN && errno != EINTR) {
         Close(fd);
         return;
       }
       if (got < 0) {
         break;
       }
-      if (connection.state != State::Reading) {
+      if (connection.state == State::Stream || connection.state == State::Draining) {
         continue;  // a stream's client has nothing to say; a refused body goes
       }
+      // Else a request that follows the one being answered: kept for later,
+      // as the client may half-close right after it.
       connection.in.append(buffer, static_cast<size_t>(got));
       if (connection.in.size() > connection.readLimit) {
         break;
@@ -494,6 +356,22 @@ struct HttpServer::Impl {
     }
     if (connection.state == State::Reading) {
       TryParse(fd, connection);
+    }
+  }
+
+  // A client may half-close once it has sent its request: what it sent is
+  // still answered, then the connection ends.
+  void PeerClosed(int fd, Connection& connection) {
+    connection.peerClosed = true;
+    if (connection.state == State::Reading) {
+      TryParse(fd, connection);
+      if (connection.state == State::Reading) {
+        Close(fd);
+      }
+    } else if (connection.state == State::Working || connection.state == State::Writing) {
+      Watch(fd, connection.state == State::Writing ? uint32_t{EPOLLOUT} : 0u);
+    } else {
+      Close(fd);
     }
   }
 
@@ -505,12 +383,13 @@ struct HttpServer::Impl {
         continue;
       }
       if (put < 0 && errno == EAGAIN) {
-        if (connection.out.size() - connection.sent > limits.maxStreamBacklog) {
+        if (connection.state == State::Stream &&
+            connection.out.size() - connection.sent > limits.maxStreamBacklog) {
           Close(fd);
           return;
         }
-        Watch(fd,
-              EPOLLOUT | EPOLLRDHUP | (connection.state == State::Stream ? uint32_t{EPOLLIN} : 0u));
+        uint32_t input = connection.state == State::Stream ? EPOLLIN | EPOLLRDHUP : EPOLLRDHUP;
+        Watch(fd, EPOLLOUT | InputEvents(connection, input));
         return;
       }
       if (put <= 0) {
@@ -533,6 +412,9 @@ struct HttpServer::Impl {
     } else {
       StartReading(fd, connection);
       TryParse(fd, connection);
+      if (connection.peerClosed && connection.state == State::Reading) {
+        Close(fd);
+      }
     }
   }
 
@@ -550,6 +432,15 @@ struct HttpServer::Impl {
         continue;  // the client went while we worked
       }
       Connection& connection = it->second;
+      if (result.response.eventStream && streams >= limits.maxStreams) {
+        result.response = HttpResponse{
+            503,
+            "application/json",
+            R"({"error":"too many event streams are open; try again when one has ended"})",
+            {},
+            false};
+        result.keepAlive = false;
+      }
       std::string bytes = Serialise(result.response, result.keepAlive);
       if (result.response.eventStream) {
         connection.state = State::Stream;

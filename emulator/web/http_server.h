@@ -60,8 +60,12 @@ struct HttpLimits {
   // An answer that the client does not take in this time ends the connection.
   std::chrono::milliseconds writeDeadline{10000};
   size_t workers = 4;
-  // An event stream whose client lags behind by this much is dropped.
+  // An event stream whose client lags behind by this much is dropped; an
+  // answer is sent whole however large.
   size_t maxStreamBacklog = 4 << 20;
+  // Event streams never end by themselves: fewer than the connections, so
+  // that a request always finds a place.
+  size_t maxStreams = 48;
 };
 
 class HttpServer {

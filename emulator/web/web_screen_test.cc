@@ -24,6 +24,8 @@ using nlohmann::json;
 
 constexpr const char* kToken = "00112233445566778899aabbccddeeff";
 constexpr size_t kUploadLimit = 1 << 20;
+// Four times the backlog an event stream may have.
+constexpr size_t kBigAnswer = 16 << 20;
 
 // A raw connection to the server, for clients that misbehave.
 class RawClient {
@@ -39,6 +41,7 @@ class RawClient {
   ~RawClient() { ::close(m_fd); }
 
   bool connected() const { return m_connected; }
+  void EndSending() { ::shutdown(m_fd, SHUT_WR); }
   bool Send(std::string_view bytes) {
     return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
            static_cast<ssize_t>(bytes.size());
@@ -97,6 +100,10 @@ class WebScreenTest : public ::testing::Test {
         {"POST", "/api/act", [this](const HttpRequest& request) { return Record(request); }},
         {"POST", "/api/upload", [this](const HttpRequest& request) { return Record(request); },
          kUploadLimit},
+        {"GET", "/api/big",
+         [](const HttpRequest&) {
+           return JsonReply(200, "\"" + std::string(kBigAnswer, 'x') + "\"");
+         }},
     };
     m_screen = std::make_unique<WebScreen>(std::move(options));
     std::string error;
@@ -349,6 +356,63 @@ TEST_F(WebScreenTest, AnswersWhateverSlowAndIdleClientsDo) {
   RawClient unfinished(m_screen->port());
   ASSERT_TRUE(unfinished.Send("GET /api/thing HTTP/1.1\r\n"));
   EXPECT_TRUE(unfinished.WaitForClose());
+}
+
+// Given an answer four times as large as an event stream may lag behind,
+// the client should get all of it: that cap is the streams' alone.
+TEST_F(WebScreenTest, SendsLargeAnswersWhole) {
+  httplib::Result got = m_client->Get("/api/big", Authorised());
+  ASSERT_TRUE(got) << httplib::to_string(got.error());
+  EXPECT_EQ(got->status, 200);
+  EXPECT_EQ(got->body.size(), kBigAnswer + 2);
+}
+
+// Given as many open event streams as the server keeps connections, the
+// streams beyond their own cap should be refused and a request answered.
+TEST_F(WebScreenTest, AnswersRequestsWhateverEventStreamsStayOpen) {
+  std::vector<std::unique_ptr<RawClient>> pages;
+  int streaming = 0;
+  for (size_t i = 0; i < HttpLimits{}.maxConnections; ++i) {
+    pages.push_back(std::make_unique<RawClient>(m_screen->port()));
+    pages.back()->Send(std::string("GET /api/events?token=") + kToken +
+                       " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_screen->port()) +
+                       "\r\n\r\n");
+    std::string answer = pages.back()->ReadUntil("\r\n\r\n");
+    streaming += Status(answer) == "HTTP/1.1 200 OK" ? 1 : 0;
+    if (Status(answer) != "HTTP/1.1 200 OK") {
+      EXPECT_EQ(Status(answer), "HTTP/1.1 503 Service Unavailable");
+    }
+  }
+  EXPECT_EQ(streaming, static_cast<int>(HttpLimits{}.maxStreams));
+  httplib::Result got = m_client->Get("/api/thing", Authorised());
+  ASSERT_TRUE(got) << httplib::to_string(got.error());
+  EXPECT_EQ(got->status, 200);
+}
+
+// Given a client that half-closes its connection right after its request
+// (and one after two pipelined requests), each request should be answered
+// before the connection ends.
+TEST_F(WebScreenTest, AnswersClientsThatHalfCloseAfterTheirRequest) {
+  std::string request = "GET /api/thing?token=" + std::string(kToken) +
+                        "&q=one HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_screen->port()) +
+                        "\r\n\r\n";
+  for (int requests : {1, 2}) {
+    RawClient client(m_screen->port());
+    std::string both = request;
+    for (int i = 1; i < requests; ++i) {
+      both += request;
+    }
+    ASSERT_TRUE(client.Send(both));
+    client.EndSending();
+    std::string answer = client.ReadUntil("never sent");
+    size_t answers = 0;
+    for (size_t at = answer.find("HTTP/1.1 200 OK"); at != std::string::npos;
+         at = answer.find("HTTP/1.1 200 OK", at + 1)) {
+      ++answers;
+    }
+    EXPECT_EQ(answers, static_cast<size_t>(requests)) << answer;
+    EXPECT_NE(answer.find("\"q\":\"one\""), std::string::npos) << answer;
+  }
 }
 
 }  // namespace

@@ -281,7 +281,8 @@ async function refreshCalendar() {
           coming.occurrences.map((o) => [o.start, o.end, o.busy, o.categories, o.subject]));
   }
   table($("calendar"), ["Id", "Start", "End", "Busy", "Categories", "Repeat", "Subject"],
-        calendar.map((a) => [a.id, a.start, a.end, a.busy, a.categories, a.repeat, a.subject]));
+        calendar.appointments.map((a) => [a.id, a.start, a.end, a.busy, a.categories, a.repeat,
+                                          a.subject]));
   table($("contacts"), ["Id", "First", "Last", "Mobile", "Home", "Business"],
         contacts.map((c) => [c.id, c.first, c.last, c.mobile, c.home, c.business]));
 }

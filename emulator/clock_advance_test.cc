@@ -170,5 +170,22 @@ TEST_F(ClockAdvanceTest, RefusesARunningClockAndBadSpans) {
   EXPECT_THAT(Kivdevice({"clock", "show"}).out, HasSubstr(" real"));
 }
 
+// Given a clock near the end of the year 9999, advance should refuse a span
+// that ends past it, as set and offset refuse such a time, and leave the
+// clock where it was; a span that ends inside it still moves the clock.
+TEST_F(ClockAdvanceTest, RefusesASpanPastTheLastYear) {
+  ASSERT_EQ(Kivdevice({"clock", "set", "9999-12-30 00:00:00"}).exitCode, 0);
+  for (const char* span : {"2d", "366d"}) {
+    CommandResult result = Kivdevice({"clock", "advance", span});
+    EXPECT_EQ(result.exitCode, 2) << span;
+    EXPECT_THAT(result.err, MatchesRegex("kivdevice: '[0-9]+d' would move the clock past the year "
+                                         "9999; it stays at 9999-12-30 00:00:00\n"))
+        << span;
+  }
+  EXPECT_EQ(Kivdevice({"clock", "show"}).out, "9999-12-30 00:00:00 frozen\n");
+  EXPECT_EQ(Kivdevice({"clock", "advance", "1d"}).exitCode, 0);
+  EXPECT_EQ(Kivdevice({"clock", "show"}).out, "9999-12-31 00:00:00 frozen\n");
+}
+
 }  // namespace
 }  // namespace emulator

@@ -92,6 +92,13 @@ int Advance(const Invocation& invocation, std::ostream& out) {
         "\"YYYY-MM-DD HH:MM:SS\"",
         1);
   }
+  // The last time "clock set" takes.
+  const platform::FileTime last =
+      platform::SystemTimeToFileTime(platform::SystemTime{9999, 12, 0, 31, 23, 59, 59, 999});
+  if (GetClockState().frozenAt > last - parsed.span) {
+    throw CommandError("'" + args[1] + "' would move the clock past the year 9999; it stays at " +
+                       FormatDeviceTime(DeviceNow()));
+  }
   AdvanceOutcome outcome = AdvanceFrozenClock(parsed.span, parsed.idleTimeout);
   int failed = 0;
   for (const FiredRequest& fired : outcome.fired) {

@@ -261,6 +261,7 @@ enum class PassEnd { Done, GoOn };
 
 // The switch for a matching rule of mode `ruleMode` that targets `target`.
 PassEnd TakeRule(BoundaryKind kind, int ruleMode, int target) {
+  SwitchGuard guard;
   std::u16string destination = ToText(target);
   if (kind == BoundaryKind::End) {
     std::u16string recorded = ReadGlobalValue(keys::kSwitchMode);

@@ -10,6 +10,8 @@
 
 namespace kiv {
 
+SwitchGuard::SwitchGuard() : m_lock(GlobalConfigPath() + u".switch") {}
+
 void ApplyModeFile(std::u16string_view modePath) {
   ModeApplier applier;
   applier.ApplyMode(modePath);
@@ -17,6 +19,7 @@ void ApplyModeFile(std::u16string_view modePath) {
 }
 
 void SetModeByHand(int mode) {
+  SwitchGuard guard;
   if (ReadGlobalValue(keys::kSwitchOption) == kHoldLock) {
     NotifyModeChanged();
     return;
@@ -32,6 +35,7 @@ void SetModeByHand(int mode) {
 }
 
 void SwitchAutomatically(int mode) {
+  SwitchGuard guard;
   ApplyModeFile(ModeFilePath(mode));
   WriteGlobalValue(keys::kDefaultMode, mode);
   NotifyModeChanged();

@@ -6,11 +6,24 @@
 #include <string_view>
 
 #include "common/data_paths.h"
+#include "platform/named_lock.h"
 
 namespace kiv {
 
 // SwitchMode when no target is recorded.
 inline constexpr std::u16string_view kNoRecordedMode = u"-1";
+
+// Held by a switch from the application of its mode to the write of
+// DefaultMode that makes the mode current, in every process of the device:
+// two switches at once then leave the state of one mode, never a mix of
+// both. Nests, so a switch may call another step that holds it.
+class SwitchGuard {
+ public:
+  SwitchGuard();
+
+ private:
+  platform::NamedLock m_lock;
+};
 
 // Applies a mode file: its settings, then its notification blocks. A file
 // that does not open applies nothing.

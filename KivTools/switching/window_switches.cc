@@ -25,6 +25,7 @@ bool IsLockHeld() {
 }
 
 void SwitchFromMenu(int mode) {
+  SwitchGuard guard;
   const std::u16string path = ModeFilePath(mode);
   if (!ConfigFile().Open(path)) {
     return;
@@ -35,6 +36,7 @@ void SwitchFromMenu(int mode) {
 }
 
 void SwitchFromIndicator(int mode) {
+  SwitchGuard guard;
   const std::u16string path = ModeFilePath(mode);
   if (!ConfigFile().Open(path)) {
     return;
@@ -46,6 +48,7 @@ void SwitchFromIndicator(int mode) {
 }
 
 void ReapplyCurrentMode(ReapplyCaller caller) {
+  SwitchGuard guard;
   const std::u16string current = ReadGlobalValue(keys::kDefaultMode);
   if (caller == ReapplyCaller::Dispatcher) {
     NotifyModeChanged();
@@ -71,6 +74,7 @@ bool BeginLock(int mode, LockDuration duration) {
   if (duration.hours <= 0 && duration.minutes <= 0) {
     return false;
   }
+  SwitchGuard guard;
   const std::u16string current = ReadGlobalValue(keys::kDefaultMode);
   WriteGlobalValues({{keys::kSwitchOption, kHoldLock}, {keys::kSwitchMode, current}});
   ApplyModeFile(ModeFilePath(mode));
@@ -82,6 +86,7 @@ bool BeginLock(int mode, LockDuration duration) {
 }
 
 void StopLock() {
+  SwitchGuard guard;
   const std::u16string current = ReadGlobalValue(keys::kDefaultMode);
   WriteGlobalValue(keys::kSwitchOption, kHoldFree);
   const std::u16string target = ReadGlobalValue(keys::kSwitchMode);

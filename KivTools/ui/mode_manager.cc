@@ -164,6 +164,7 @@ void ModeManager::Apply() const {
   if (mode == 0 || LockHolds()) {
     return;
   }
+  SwitchGuard guard;
   ApplyModeFile(ModeFilePath(mode));
   WriteGlobalValue(keys::kDefaultMode, mode);
 }

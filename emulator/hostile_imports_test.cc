@@ -174,15 +174,15 @@ TEST(HostileImports, CalendarsAreRefusedOrImportedWithinTheCaps) {
              1000, "DTSTART:20261216T100000\r\nRRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30\r\n"));
        },
        "added 1000, too many 0"},
-      {"a thousand weekly events on the 31st of short months or day 366 of January",
+      {"a thousand monthly events on days that short months lack",
        [] {
          return Calendar(
              ManyEvents(500,
-                        "DTSTART:20261216T100000\r\nRRULE:FREQ=WEEKLY;BYMONTH=4,6,9,11;"
+                        "DTSTART:20261216T100000\r\nRRULE:FREQ=MONTHLY;BYMONTH=4,6,9,11;"
                         "BYMONTHDAY=31\r\n") +
-             ManyEvents(
-                 500,
-                 "DTSTART:20261216T100000\r\nRRULE:FREQ=DAILY;BYMONTH=1;BYYEARDAY=-1,366\r\n"));
+             ManyEvents(500,
+                        "DTSTART:20261216T100000\r\nRRULE:FREQ=MONTHLY;BYMONTH=2;"
+                        "BYMONTHDAY=-30\r\n"));
        },
        "added 1000, too many 0"},
       {"series that need more steps than a file may take",
@@ -190,7 +190,7 @@ TEST(HostileImports, CalendarsAreRefusedOrImportedWithinTheCaps) {
          return Calendar(
              ManyEvents(6, "DTSTART:19900101T000000\r\nRRULE:FREQ=MINUTELY;COUNT=99999\r\n"));
        },
-       "refused: the calendar's recurrences take more than 500000 steps to expand; nothing was "
+       "refused: the calendar's recurrences take more than 200000 steps to expand; nothing was "
        "imported"},
       {"every minute for ever",
        [] { return Calendar(Event("DTSTART:20261216T100000\r\nRRULE:FREQ=MINUTELY\r\n")); },

@@ -27,7 +27,7 @@ constexpr int64_t kSecondsPerDay = 86'400;
 // (a series started long ago with a count cannot be started at the window).
 constexpr int kMaxIteratorSteps = 100'000;
 // And all rules of one file together.
-constexpr int kMaxIteratorStepsPerFile = 500'000;
+constexpr int kMaxIteratorStepsPerFile = 200'000;
 
 struct ComponentFree {
   void operator()(icalcomponent* component) const { icalcomponent_free(component); }
@@ -286,12 +286,12 @@ bool EventReader::AddRuleOccurrences(icalproperty* property) {
   if (rule.freq == ICAL_NO_RECURRENCE || !ExpandsInBoundedTime(rule)) {
     return false;
   }
-  if (!CanEverMatch(rule)) {
-    return true;
-  }
   std::unique_ptr<icalrecur_iterator, IteratorFree> iterator(icalrecur_iterator_new(rule, m_start));
   if (!iterator) {
     return false;
+  }
+  if (!CanEverMatch(rule)) {
+    return true;
   }
   // Old series without a count go straight to the window; two days' margin
   // covers any zone's offset from the device's.

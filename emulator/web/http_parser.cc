@@ -54,7 +54,7 @@ bool ParseHeaders(std::string_view head, HttpRequest& request, bool& http11) {
   std::string_view line = head.substr(0, lineEnd);
   size_t sp1 = line.find(' ');
   size_t sp2 = line.rfind(' ');
-  if (sp1 == std::string_view::npos || sp2 == sp1) {
+  if (sp1 == std::string_view::npos || sp1 == 0 || sp2 == sp1) {
     return false;
   }
   request.method = std::string(line.substr(0, sp1));

@@ -358,6 +358,17 @@ TEST_F(WebScreenTest, AnswersWhateverSlowAndIdleClientsDo) {
   EXPECT_TRUE(unfinished.WaitForClose());
 }
 
+// Given a request line that begins with its blank (no method), the server
+// should refuse it and call no route: the fuzzer's first find.
+TEST_F(WebScreenTest, RefusesARequestLineWithoutAMethod) {
+  RawClient client(m_screen->port());
+  ASSERT_TRUE(client.Send(" /api/thing?token=" + std::string(kToken) +
+                          " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_screen->port()) +
+                          "\r\n\r\n"));
+  EXPECT_EQ(Status(client.ReadUntil("\r\n")), "HTTP/1.1 400 Bad Request");
+  EXPECT_EQ(Heard(), 0u);
+}
+
 // Given an answer four times as large as an event stream may lag behind,
 // the client should get all of it: that cap is the streams' alone.
 TEST_F(WebScreenTest, SendsLargeAnswersWhole) {

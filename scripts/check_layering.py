@@ -42,7 +42,7 @@ def is_test(path):
     return re.search(r"_test(_util)?\.(cc|h)$|_test_fixture\.h$", path) is not None
 
 
-def resolve(root, including, kind, target):
+def resolve(files, including, kind, target):
     """The tree-relative path an include names, or None outside the tree."""
     candidates = []
     if kind == '"':
@@ -52,7 +52,7 @@ def resolve(root, including, kind, target):
         path = os.path.normpath(candidate).replace(os.sep, "/")
         if path.startswith("../"):
             continue
-        if os.path.isfile(os.path.join(root, path)):
+        if path in files:
             return path
     return None
 
@@ -147,13 +147,14 @@ def main():
     root = os.path.abspath(root)
     problems = []
     edges = set()
-    for source in sources(root):
+    files = set(sources(root))
+    for source in sorted(files):
         with open(os.path.join(root, source), encoding="utf-8", errors="replace") as f:
             for number, line in enumerate(f, 1):
                 match = INCLUDE.match(line)
                 if not match:
                     continue
-                target = resolve(root, source, match.group(1), match.group(2))
+                target = resolve(files, source, match.group(1), match.group(2))
                 if target is None:
                     continue
                 why = allowed(source, target)

@@ -15,12 +15,14 @@ fail() {
   failures=$((failures + 1))
 }
 
+# The sources are copied once; every planted file is named planted*, so
+# removing those gives the tree back as it was.
+mkdir "$work/tree"
+for folder in common platform KivTools KivWakeUp KivToolsShortCut emulator tests bench; do
+  cp -r "$source_root/$folder" "$work/tree/"
+done
 fresh_copy() {
-  rm -rf "$work/tree"
-  mkdir "$work/tree"
-  for folder in common platform KivTools KivWakeUp KivToolsShortCut emulator tests bench; do
-    cp -r "$source_root/$folder" "$work/tree/"
-  done
+  find "$work/tree" -name 'planted*' -delete
 }
 
 # An include written as given: <x> and "x" stay, a bare name is quoted.
@@ -42,7 +44,7 @@ expect_violation() {
     # A planted header that another planted file includes must exist.
     case $2 in
       ../* | \<*) ;;
-      *) mkdir -p "$(dirname "$work/tree/$2")" && touch "$work/tree/$2" ;;
+      */planted.*) mkdir -p "$(dirname "$work/tree/$2")" && touch "$work/tree/$2" ;;
     esac
     shift 2
   done

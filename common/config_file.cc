@@ -167,4 +167,10 @@ void ConfigFile::Close() {
   m_state = State::Empty;
 }
 
+std::u16string WithoutEntryMarks(std::u16string_view typed) {
+  std::u16string text(typed);
+  std::erase_if(text, [](char16_t c) { return c == u'<' || c == u'>'; });
+  return text;
+}
+
 }  // namespace kiv

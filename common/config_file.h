@@ -63,4 +63,9 @@ class ConfigFile {
   State m_state = State::Empty;
 };
 
+// Text typed into a window as a value can hold it: "<" would begin an entry
+// that a later read finds before the real one, ">" would end the value
+// early; both are removed.
+std::u16string WithoutEntryMarks(std::u16string_view typed);
+
 }  // namespace kiv

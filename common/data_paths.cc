@@ -46,6 +46,10 @@ std::u16string CallFilterListPath(std::u16string_view mode) {
   return InFolder(u"%s\\KivCallFilter\\KivList%s.txt", mode);
 }
 
+std::u16string ModeIconPath(int mode, std::u16string_view extension) {
+  return Format(u"%s\\KivIcons\\%d.%s", {GetInstallFolder(), mode, extension});
+}
+
 std::u16string CellIdFilePath() {
   return InFolder(u"\\KivLocID.txt");
 }

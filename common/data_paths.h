@@ -24,6 +24,9 @@ std::u16string ModeFilePath(int mode);
 std::u16string ModeFilePath(std::u16string_view mode);
 std::u16string CallFilterListPath(int mode);
 std::u16string CallFilterListPath(std::u16string_view mode);
+// A user's icon of a mode, tried in the order of the extensions.
+inline constexpr std::u16string_view kModeIconExtensions[] = {u"bmp", u"gif", u"jpg", u"png"};
+std::u16string ModeIconPath(int mode, std::u16string_view extension);
 std::u16string CellIdFilePath();
 std::u16string EventLogPath();
 std::u16string LanguageFilePath();

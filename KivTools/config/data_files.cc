@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "KivTools/config/mode_backup.h"
 #include "KivTools/config/notification_blocks.h"
 #include "common/data_paths.h"
 #include "common/install_folder.h"
@@ -209,6 +210,8 @@ void CreateDataFiles() {
   for (std::u16string_view name : kDataFolders) {
     platform::CreateDirectory(folder + u"\\" + std::u16string(name));
   }
+  // Before any default is made: a restore cut short holds the set to keep.
+  FinishInterruptedRestore();
   RestoreFile(EventLogPath());
   const std::u16string global = GlobalConfigPath();
   if (IsThere(global)) {

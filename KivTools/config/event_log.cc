@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/text.h"
 #include "platform/file.h"
@@ -25,8 +26,17 @@ EventLog::EventLog() : m_path(EventLogPath()) {
 
 void EventLog::Append(std::u16string_view record) const {
   if (m_enabled) {
+    // A switch of the log rewrites the whole file: not in the midst of it.
+    platform::FileChangeLock lock(m_path);
     platform::AppendTextFile(m_path, record);
   }
+}
+
+void SetLogMessages(LogSwitch state) {
+  ConfigFile log;
+  log.Open(EventLogPath(), ConfigFile::Access::Change);
+  log.SetValue(keys::kLogMessages, state == LogSwitch::On ? u"1" : u"0");
+  log.Save();
 }
 
 std::u16string LogTimeStamp(const platform::SystemTime& time) {

@@ -25,6 +25,10 @@ class EventLog {
   bool m_enabled = false;
 };
 
+// Writes "LogMessages" in one change of the file that appends wait for.
+enum class LogSwitch { Off, On };
+void SetLogMessages(LogSwitch state);
+
 // "%d-%d %d:%d:%d": day, month, hour, minute, second, not zero-padded.
 std::u16string LogTimeStamp(const platform::SystemTime& time);
 

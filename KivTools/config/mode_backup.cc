@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/config_file.h"
+#include "KivTools/config/set_transfer.h"
 #include "common/data_paths.h"
 #include "common/install_folder.h"
 #include "common/text.h"
@@ -13,25 +13,23 @@ namespace kiv {
 
 namespace {
 
-constexpr std::u16string_view kStagedSuffix = u".kivtmp-set";
+constexpr std::u16string_view kGlobalFile = u"\\KivModes\\KivPhone.txt";
 
-struct SetFile {
-  std::u16string relative;  // below the folder that holds KivModes
-  int mode = 0;             // 0 for the global file
-  bool isList = false;
-};
+std::u16string ModeFileBelow(int mode) {
+  return Format(u"\\KivModes\\KivMode%d.txt", {mode});
+}
 
 // The set in the order it is copied: mode files, lists, global file.
-std::vector<SetFile> FileSet() {
-  std::vector<SetFile> files;
+std::vector<std::u16string> SetPaths() {
+  std::vector<std::u16string> paths;
   for (int mode = kFirstMode; mode <= kLastMode; ++mode) {
-    files.push_back({Format(u"\\KivModes\\KivMode%d.txt", {mode}), mode, false});
+    paths.push_back(ModeFileBelow(mode));
   }
   for (int mode = kFirstMode; mode <= kLastMode; ++mode) {
-    files.push_back({Format(u"\\KivCallFilter\\KivList%d.txt", {mode}), mode, true});
+    paths.push_back(Format(u"\\KivCallFilter\\KivList%d.txt", {mode}));
   }
-  files.push_back({u"\\KivModes\\KivPhone.txt", 0, false});
-  return files;
+  paths.push_back(std::u16string(kGlobalFile));
+  return paths;
 }
 
 bool IsFile(const std::u16string& path) {
@@ -52,74 +50,22 @@ void CreateSetFolders(const std::u16string& root) {
   platform::CreateDirectory(root + u"\\KivCallFilter");
 }
 
-// Every file of the set present under source replaces its namesake under
-// target; the set's other files under target are removed. Nothing changes
-// unless every present file could first be copied beside its target.
-bool ReplaceFileSet(const std::u16string& source, const std::u16string& target) {
-  std::vector<SetFile> present;
-  std::vector<SetFile> absent;
-  for (SetFile& file : FileSet()) {
-    (IsFile(source + file.relative) ? present : absent).push_back(std::move(file));
-  }
-  // A target that is a folder could not be replaced at the end.
-  if (present.empty() || std::any_of(present.begin(), present.end(), [&](const SetFile& file) {
-        return platform::GetFileAttributes(target + file.relative) ==
-               platform::kFileAttributeDirectory;
-      })) {
-    return false;
-  }
-  std::vector<std::u16string> staged;
-  for (const SetFile& file : present) {
-    std::u16string copy = target + file.relative + std::u16string(kStagedSuffix);
-    if (!platform::CopyFile(source + file.relative, copy, platform::Overwrite::Yes)) {
-      for (const std::u16string& done : staged) {
-        platform::DeleteFile(done);
-      }
-      platform::DeleteFile(copy);
-      return false;
-    }
-    staged.push_back(std::move(copy));
-  }
-  bool placed = true;
-  for (size_t i = 0; i < present.size(); ++i) {
-    placed =
-        platform::CopyFile(staged[i], target + present[i].relative, platform::Overwrite::Yes) &&
-        placed;
-    platform::DeleteFile(staged[i]);
-  }
-  for (const SetFile& file : absent) {
-    platform::DeleteFile(target + file.relative);
-  }
-  return placed;
-}
-
-bool HoldsBlock(const std::u16string& path, std::u16string_view block) {
-  ConfigFile file;
-  file.Open(path);
-  bool holds = file.Text().find(block) != std::u16string::npos;
-  file.Close();
-  return holds;
-}
-
-// A backup the system made: the global file, and modes numbered from 1
-// without gaps, each a mode file.
-bool IsWholeBackup(const std::u16string& backup) {
-  if (!HoldsBlock(backup + u"\\KivModes\\KivPhone.txt", u"<Kivanta>")) {
-    return false;
-  }
-  int modes = 0;
-  bool gap = false;
+// At least one mode file or the global file: lists alone are no backup.
+bool HoldsModesOrGlobal(const std::u16string& folder) {
   for (int mode = kFirstMode; mode <= kLastMode; ++mode) {
-    std::u16string path = backup + Format(u"\\KivModes\\KivMode%d.txt", {mode});
-    if (!IsFile(path)) {
-      gap = true;
-    } else if (gap || !HoldsBlock(path, u"<Mode>")) {
-      return false;
-    } else {
-      ++modes;
+    if (IsFile(folder + ModeFileBelow(mode))) {
+      return true;
     }
   }
-  return modes > 0;
+  return IsFile(folder + std::u16string(kGlobalFile));
+}
+
+bool AllWithinSizeLimit(const std::u16string& folder) {
+  std::vector<std::u16string> paths = SetPaths();
+  return std::all_of(paths.begin(), paths.end(), [&](const std::u16string& path) {
+    std::vector<platform::FindData> found = platform::FindFiles(folder + path);
+    return found.empty() || found.front().size <= kMaxSetFileBytes;
+  });
 }
 
 }  // namespace
@@ -131,17 +77,27 @@ std::u16string BackupFolderUnder(std::u16string_view chosen) {
 bool BackupModes(std::u16string_view chosen) {
   std::u16string backup = BackupFolderUnder(chosen);
   CreateSetFolders(backup);
-  return ReplaceFileSet(GetInstallFolder(), backup);
+  return TransferFileSet({GetInstallFolder(), backup, SetPaths(), AbsentFiles::Removed});
 }
 
 bool RestoreModes(std::u16string_view backup) {
   std::u16string source = WithoutTrailingBackslashes(backup);
   std::u16string install = GetInstallFolder();
-  if (ToLower(source) == ToLower(install) || !IsWholeBackup(source)) {
+  if (ToLower(source) == ToLower(install)) {
+    return false;
+  }
+  // A backup into this folder that was cut short is finished or dropped
+  // first, so that what is restored is one whole backup.
+  FinishFileSetTransfer(source, SetPaths());
+  if (!HoldsModesOrGlobal(source) || !AllWithinSizeLimit(source)) {
     return false;
   }
   CreateSetFolders(install);
-  return ReplaceFileSet(source, install);
+  return TransferFileSet({source, install, SetPaths(), AbsentFiles::Kept});
+}
+
+void FinishInterruptedRestore() {
+  FinishFileSetTransfer(GetInstallFolder(), SetPaths());
 }
 
 }  // namespace kiv

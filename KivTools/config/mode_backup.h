@@ -1,14 +1,19 @@
 // Backup and restore of the whole set of modes: the mode files, their call
 // filter lists and the global configuration file, between the install folder
-// and a KivBackup folder. Either every file of the set is replaced or none:
-// the files are first copied beside their targets and put in place only when
-// every copy has succeeded.
+// and a KivBackup folder. Either every file of the set is replaced or none,
+// also when the program is killed on the way (see set_transfer.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace kiv {
+
+// A data file holds at most 5500 characters of at most four bytes each on
+// disk; a larger file in a backup is not one of ours, and restoring it would
+// make every later read of it slow and large.
+inline constexpr uint64_t kMaxSetFileBytes = 64 * 1024;
 
 // The KivBackup folder under a folder the user picked.
 std::u16string BackupFolderUnder(std::u16string_view chosen);
@@ -18,11 +23,15 @@ std::u16string BackupFolderUnder(std::u16string_view chosen);
 // failed; the earlier backup then stays as it was.
 bool BackupModes(std::u16string_view chosen);
 
-// Copies the set from a KivBackup folder over the install folder's files;
-// the modes and lists the backup does not hold are removed. False, with
-// nothing changed, when the backup is not whole (no global file, modes not
-// numbered from 1 without gaps, a mode or global file that is not one) or a
-// copy failed, and when the folder is the install folder itself.
+// Copies the files that a KivBackup folder holds over the install folder's;
+// files the backup lacks are left as they are. False, with nothing changed,
+// when the folder holds neither a mode file nor the global file, holds a file
+// larger than kMaxSetFileBytes, is the install folder itself, or a file
+// cannot be replaced.
 bool RestoreModes(std::u16string_view backup);
+
+// Finishes or drops a restore into the install folder that a crash cut
+// short; run at every start.
+void FinishInterruptedRestore();
 
 }  // namespace kiv

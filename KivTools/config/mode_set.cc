@@ -35,6 +35,13 @@ ModeRenumbering RenumberingWithout(int deleted) {
   return renumbering;
 }
 
+void DeleteIcons(int mode) {
+  for (std::u16string_view extension : kModeIconExtensions) {
+    platform::DeleteFile(ModeIconPath(mode, extension));
+  }
+}
+
+// A list or icon left at the target number belongs to no remaining mode.
 void MoveModeFiles(const ModeRenumbering& renumbering) {
   for (int mode = kFirstMode; mode <= kLastMode; ++mode) {
     int target = renumbering[mode];
@@ -42,9 +49,12 @@ void MoveModeFiles(const ModeRenumbering& renumbering) {
       continue;
     }
     platform::MoveFile(ModeFilePath(mode), ModeFilePath(target));
-    // A list left at the target number belongs to no remaining mode.
     platform::DeleteFile(CallFilterListPath(target));
     platform::MoveFile(CallFilterListPath(mode), CallFilterListPath(target));
+    DeleteIcons(target);
+    for (std::u16string_view extension : kModeIconExtensions) {
+      platform::MoveFile(ModeIconPath(mode, extension), ModeIconPath(target, extension));
+    }
   }
 }
 
@@ -61,7 +71,7 @@ std::u16string FollowedReference(std::u16string_view value, const ModeRenumberin
 
 void FollowGlobalReferences(const ModeRenumbering& renumbering) {
   ConfigFile global;
-  if (!global.Open(GlobalConfigPath())) {
+  if (!global.Open(GlobalConfigPath(), ConfigFile::Access::Change)) {
     return;
   }
   bool changed = false;
@@ -113,9 +123,7 @@ std::vector<ModeEntry> ListModes() {
 }
 
 std::u16string StorableModeName(std::u16string_view typed) {
-  std::u16string name(typed.substr(0, kModeNameField - 1));
-  std::erase(name, u'>');
-  return name;
+  return WithoutEntryMarks(typed.substr(0, kModeNameField - 1));
 }
 
 bool RenameMode(int mode, std::u16string_view name) {
@@ -148,6 +156,9 @@ std::optional<int> AddModeCopy(int from, std::u16string_view name) {
     platform::DeleteFile(ModeFilePath(free));
     return std::nullopt;
   }
+  // The copy filters calls as its original does: by the same number list.
+  platform::DeleteFile(CallFilterListPath(free));
+  platform::CopyFile(CallFilterListPath(from), CallFilterListPath(free), platform::Overwrite::No);
   return free;
 }
 
@@ -158,6 +169,7 @@ void DeleteMode(int mode) {
   ModeRenumbering renumbering = RenumberingWithout(mode);
   platform::DeleteFile(ModeFilePath(mode));
   platform::DeleteFile(CallFilterListPath(mode));
+  DeleteIcons(mode);
   MoveModeFiles(renumbering);
   FollowGlobalReferences(renumbering);
   FollowCalendarRules(renumbering);

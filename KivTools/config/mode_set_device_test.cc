@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "KivTools/config/mode_files_test_util.h"
+#include "common/install_folder.h"
 #include "platform/file.h"
 #include "tests/support/test_device.h"
 
@@ -96,8 +97,9 @@ TEST(CalendarRuleRenumberingTest, FollowsOrDropsEachRule) {
   }
 }
 
-// Given a name, renaming should store it without ">" and cut to 49
-// characters; an empty name changes nothing.
+// Given a name, renaming should store it without "<" and ">" and cut to 49
+// characters, so that it adds nothing to the mode; an empty name changes
+// nothing.
 TEST_F(ModeSetTest, RenameStoresANameTheFileCanHold) {
   const struct {
     std::u16string typed, stored;
@@ -107,6 +109,8 @@ TEST_F(ModeSetTest, RenameStoresANameTheFileCanHold) {
       {std::u16string(49, u'n'), std::u16string(49, u'n')},
       {std::u16string(60, u'n'), std::u16string(49, u'n')},
       {u">", u""},
+      {u"<PhoneNumber : 0612345678", u"PhoneNumber : 0612345678"},
+      {u"<Sound : 0><", u"Sound : 0"},
   };
   for (const auto& c : cases) {
     WriteModes({{1, {u"A", u""}}, {2, {u"B", u""}}}, u"1", u"-1");
@@ -114,6 +118,8 @@ TEST_F(ModeSetTest, RenameStoresANameTheFileCanHold) {
     EXPECT_EQ(name, c.stored);
     EXPECT_EQ(RenameMode(2, name), !name.empty());
     EXPECT_EQ(Value(ModeFilePath(2), u"Mode Name"), name.empty() ? u"B" : name);
+    EXPECT_EQ(Value(ModeFilePath(2), u"PhoneNumber"), u"");
+    EXPECT_EQ(Value(ModeFilePath(2), u"Sound"), u"");
     EXPECT_EQ(ListModes().size(), 2u);
   }
 }
@@ -136,6 +142,46 @@ TEST_F(ModeSetTest, AddCopiesTheModeUnderTheFirstFreeNumber) {
   EXPECT_EQ(AddModeCopy(2, u"Eighth"), std::nullopt);
   EXPECT_EQ(AddModeCopy(2, u""), std::nullopt);
   EXPECT_EQ(ListModes().size(), 7u);
+}
+
+// Given a mode set to let only its listed numbers ring, its copy should
+// filter by the same list; a list left at the new number by no mode goes.
+TEST_F(ModeSetTest, AddCopiesTheNumberList) {
+  WriteModes({{1, {u"A", u""}}, {2, {u"B", u""}}}, u"1", u"-1");
+  platform::SaveTextFile(CallFilterListPath(3), test::ListText(u"stale"));
+  EXPECT_EQ(AddModeCopy(2, u"Copy"), 3);
+  EXPECT_EQ(Value(CallFilterListPath(3), u"NumbersList"), u"B");
+
+  platform::DeleteFile(CallFilterListPath(1));
+  platform::SaveTextFile(CallFilterListPath(4), test::ListText(u"stale"));
+  EXPECT_EQ(AddModeCopy(1, u"Bare"), 4);
+  EXPECT_FALSE(platform::GetFileAttributes(CallFilterListPath(4)));
+  EXPECT_EQ(Value(CallFilterListPath(2), u"NumbersList"), u"B");
+}
+
+// Given user icons, deleting a mode should take its icons away and move
+// the icons of the modes above with them, replacing what lay at the new
+// number.
+TEST_F(ModeSetTest, DeleteMovesIconsWithTheirModes) {
+  WriteModes({{1, {u"A", u""}}, {2, {u"B", u""}}, {3, {u"C", u""}}, {4, {u"D", u""}}}, u"1", u"-1");
+  auto icon = [](int mode, std::u16string_view extension, std::u16string_view owner) {
+    platform::SaveTextFile(ModeIconPath(mode, extension), owner);
+  };
+  icon(1, u"bmp", u"A");
+  icon(2, u"bmp", u"B");
+  icon(3, u"png", u"C");
+  icon(4, u"gif", u"D");
+  icon(4, u"jpg", u"D");
+  DeleteMode(2);
+  std::map<std::u16string, std::u16string> icons;
+  for (const platform::FindData& file :
+       platform::FindFiles(GetInstallFolder() + u"\\KivIcons\\*")) {
+    std::optional<std::vector<uint8_t>> bytes =
+        platform::ReadFileBytes(GetInstallFolder() + u"\\KivIcons\\" + file.name);
+    icons[file.name] = std::u16string(bytes->begin(), bytes->end());
+  }
+  EXPECT_EQ(icons, (std::map<std::u16string, std::u16string>{
+                       {u"1.bmp", u"A"}, {u"2.png", u"C"}, {u"3.gif", u"D"}, {u"3.jpg", u"D"}}));
 }
 
 }  // namespace

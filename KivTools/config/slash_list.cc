@@ -13,7 +13,7 @@ std::vector<std::u16string> SlashListEntries(std::u16string_view list) {
 
 std::u16string SlashListSafe(std::u16string text) {
   for (char16_t& c : text) {
-    if (c == u'/' || c == u'>') {
+    if (c == u'/' || c == u'>' || c == u'<') {
       c = u' ';
     }
   }

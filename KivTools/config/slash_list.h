@@ -11,8 +11,9 @@ namespace kiv {
 // The entries of such a value; text after the last "/" is no entry.
 std::vector<std::u16string> SlashListEntries(std::u16string_view list);
 
-// "/" ends an entry and ">" the whole value: text holding them would break
-// the entries after it, so they become blanks.
+// "/" ends an entry, ">" the whole value and "<" would begin an entry that
+// is read before the real one: text holding them would break the entries,
+// so they become blanks.
 std::u16string SlashListSafe(std::u16string text);
 
 }  // namespace kiv

@@ -17,8 +17,11 @@ TEST(SlashListTest, EntriesEndWithASlash) {
   }
 }
 
+// Names, numbers and categories typed into a list should neither end an
+// entry nor add one to the file.
 TEST(SlashListTest, SeparatorsInTextBecomeBlanks) {
   EXPECT_EQ(SlashListSafe(u"A/B>C:D"), u"A B C:D");
+  EXPECT_EQ(SlashListSafe(u"<PhoneNumber : 0612345678"), u" PhoneNumber : 0612345678");
   EXPECT_EQ(SlashListEntries(SlashListSafe(u"x/y") + u"/"), std::vector<std::u16string>{u"x y"});
 }
 

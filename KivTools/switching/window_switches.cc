@@ -39,6 +39,9 @@ void SwitchFromIndicator(int mode) {
   SwitchGuard guard;
   const std::u16string path = ModeFilePath(mode);
   if (!ConfigFile().Open(path)) {
+    // The hold ends all the same: a calendar hold would otherwise outlive
+    // its appointment.
+    WriteGlobalValue(keys::kSwitchOption, kHoldFree);
     return;
   }
   ApplyModeFile(path);

@@ -17,7 +17,8 @@ bool IsLockHeld();
 void SwitchFromMenu(int mode);
 
 // The indicator's time-out: applies the shown mode, makes it current, frees
-// the hold and tells the outside windows; a vanished mode changes nothing.
+// the hold and tells the outside windows; of a vanished mode only the hold
+// is freed.
 void SwitchFromIndicator(int mode);
 
 // After the tools window has closed, outside a lock hold: the current mode

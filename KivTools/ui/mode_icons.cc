@@ -15,7 +15,6 @@ namespace {
 
 using platform::Hbitmap;
 
-constexpr std::u16string_view kIconExtensions[] = {u"bmp", u"gif", u"jpg", u"png"};
 constexpr platform::ColorRef kMagenta = 0xFF00FF;
 constexpr int kSmallIcon = 32;
 constexpr int kLargeIcon = 64;
@@ -28,9 +27,8 @@ bool DenseScreen() {
 }  // namespace
 
 Hbitmap LoadModeImage(const platform::ResourceModule& module, int mode, IconSources sources) {
-  const std::u16string folder = GetInstallFolder() + u"\\KivIcons\\" + ToText(mode) + u".";
-  for (std::u16string_view extension : kIconExtensions) {
-    Hbitmap image = platform::SHLoadImageFile(folder + std::u16string(extension));
+  for (std::u16string_view extension : kModeIconExtensions) {
+    Hbitmap image = platform::SHLoadImageFile(ModeIconPath(mode, extension));
     if (image != Hbitmap::None) {
       return image;
     }

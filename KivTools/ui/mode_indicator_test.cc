@@ -81,6 +81,28 @@ TEST_F(ModeIndicatorTest, StepsThroughExistingModesAndAppliesTheLastShown) {
   }
 }
 
+// Given the shown mode's file gone before the time-out, the calendar hold
+// should still end, and nothing be applied or made current.
+TEST_F(ModeIndicatorTest, AVanishedModeStillEndsTheHold) {
+  test::KeepModes({1, 2, 3});
+  test::SetGlobal(keys::kDefaultMode, u"3");
+  test::SetGlobal(keys::kSwitchOption, u"8");
+  auto driver = Open();
+  HoldTimer(*driver);
+  RunModeIndicator();
+  ASSERT_EQ(Label(*driver), u"Mute");
+  platform::DeleteFile(ModeFilePath(1));
+  m_device.NewJournalLines();
+  Tick(*driver);
+  Tick(*driver);
+  driver->Result();
+  EXPECT_EQ(test::Global(keys::kSwitchOption), u"1");
+  EXPECT_EQ(test::Global(keys::kDefaultMode), u"3");
+  for (const std::string& line : m_device.NewJournalLines()) {
+    EXPECT_FALSE(line.starts_with("RegSetValue")) << line;
+  }
+}
+
 // Given the clock frozen or running, the indicator's own timer should close
 // it and apply the shown mode.
 TEST_F(ModeIndicatorTest, ClosesByItselfUnderBothClocks) {

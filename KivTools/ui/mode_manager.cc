@@ -130,12 +130,14 @@ void ModeManager::Rename() {
 }
 
 void ModeManager::Delete() {
-  if (MessageResult(u"Are you sure to want to delete this mode ?", u"Yes", u"No") != 1) {
-    return;
-  }
   int mode = SelectedMode();
   // The lock screen keeps showing the mode it holds.
-  if (mode == 0 || (LockHolds() && ToText(mode) == ReadGlobalValue(keys::kDefaultMode))) {
+  if (mode != 0 && LockHolds() && mode == ReadsAs(ReadGlobalValue(keys::kDefaultMode))) {
+    MessageResult(u"The lock screen holds this mode: it cannot be deleted", u"OK", u"");
+    return;
+  }
+  if (mode == 0 ||
+      MessageResult(u"Are you sure to want to delete this mode ?", u"Yes", u"No") != 1) {
     return;
   }
   DeleteMode(mode);

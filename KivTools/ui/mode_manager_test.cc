@@ -145,14 +145,16 @@ TEST_F(ModeManagerTest, DeleteAsksThenRenumbers) {
   driver->Close();
 }
 
-// Given the lock screen holds the current mode, deleting it should change
-// nothing, while another mode can still go.
-TEST_F(ModeManagerTest, KeepsTheModeTheLockHolds) {
+// Given the lock screen holds the current mode, deleting it should say why
+// it cannot and change nothing, while another mode can still go.
+TEST_F(ModeManagerTest, KeepsTheModeTheLockHoldsAndSaysWhy) {
   WriteModes({{1, {u"A", u""}}, {2, {u"B", u""}}, {3, {u"C", u""}}}, u"2", u"3", u"10");
   auto driver = Open();
   Select(1);
-  Answer(*driver, u"Delete", u"Yes");
+  driver->Tap(driver->ControlWithText(u"Delete"));
+  EXPECT_EQ(Notice(*driver), u"The lock screen holds this mode: it cannot be deleted");
   EXPECT_EQ(ModeSetOnDisk().size(), 3u);
+  EXPECT_TRUE(driver->State(driver->ControlWithText(u"Delete")).enabled);
   Select(0);
   Answer(*driver, u"Delete", u"Yes");
   EXPECT_EQ(ModeSetOnDisk(), (Set{{1, u"B||B"}, {2, u"C||C"}}));
@@ -171,6 +173,7 @@ TEST_F(ModeManagerTest, AddCopiesTheSelectedMode) {
   EXPECT_EQ(Answer(*driver, u"Add", u"Yes"), u"Create the new mode based on B ?");
   EXPECT_EQ(Value(ModeFilePath(3), u"Mode Name"), u"Copy");
   EXPECT_EQ(Value(ModeFilePath(3), u"Calendar Rule"), u"1:-1:/");
+  EXPECT_EQ(Value(CallFilterListPath(3), u"NumbersList"), u"B") << "filters as B does";
   EXPECT_EQ(Listed(*driver), (std::vector<std::u16string>{u"A", u"B", u"Copy"}));
   EXPECT_EQ(driver->State(m_nameBox).text, u"");
   driver->Close();
@@ -241,6 +244,27 @@ TEST_F(ModeManagerTest, BacksUpAndRestoresThroughTheFolderBox) {
 
   Answer(*driver, u"Restore", u"No");
   EXPECT_EQ(Notice(*driver), u"Some files were not Found");
+  driver->Close();
+}
+
+// Given a gap in the modes (a mode file deleted by hand), the window's own
+// backup should restore, bringing back what it holds and keeping the modes
+// made since.
+TEST_F(ModeManagerTest, RestoresItsOwnBackupOfAGappedSet) {
+  WriteModes({{1, {u"A", u""}}, {2, {u"B", u""}}, {3, {u"C", u""}}, {4, {u"D", u""}}}, u"1", u"-1");
+  platform::DeleteFile(ModeFilePath(2));
+  platform::CreateDirectory(u"\\My Documents");
+  auto driver = Open();
+  TypeInto(*driver, m_folderBox, u"\\My Documents");
+  Answer(*driver, u"Backup", u"Yes");
+  EXPECT_EQ(Notice(*driver), u"Backup/Restore succeed");
+
+  platform::SaveTextFile(ModeFilePath(1), test::ModeText({u"Changed", u""}));
+  platform::SaveTextFile(ModeFilePath(2), test::ModeText({u"New", u""}));
+  platform::SetWindowText(m_folderBox, u"\\My Documents\\KivBackup");
+  Answer(*driver, u"Restore", u"Yes");
+  EXPECT_EQ(Notice(*driver), u"Backup/Restore succeed");
+  EXPECT_EQ(Listed(*driver), (std::vector<std::u16string>{u"A", u"New", u"C", u"D"}));
   driver->Close();
 }
 

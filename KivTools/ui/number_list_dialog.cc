@@ -103,6 +103,10 @@ LResult NumberListDialog::OnMessage(uint32_t message, WParam, LParam lParam) {
     OnCommand(static_cast<Hwnd>(lParam));
   } else if (message == platform::WM_CLOSE) {
     End(0);
+  } else if (message == platform::WM_NOTIFY) {
+    // Names are edited in place: the list keeps what was typed.
+    const platform::NmHdr& header = platform::NotifyHeader(lParam);
+    return header.hwndFrom == m_list && header.code == platform::LVN_ENDLABELEDIT ? 1 : 0;
   }
   return 0;
 }

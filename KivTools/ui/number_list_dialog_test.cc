@@ -59,6 +59,30 @@ class NumberListDialogTest : public ::testing::Test {
   test::TestDevice m_device;
 };
 
+// Given a row's name edited in place through the list itself (a tap on
+// the chosen row, typing, Return), the list should keep it and Validate
+// store it; an edit left with Escape changes nothing.
+TEST_F(NumberListDialogTest, ANameEditedInTheListIsStored) {
+  Store(u"Custom/Bob/", u"0612/0698/");
+  auto driver = Open();
+  Hwnd list = driver->Controls(platform::kListViewClass).at(0);
+  const platform::Point firstRow{20, 18 + 8};
+  driver->TapInside(list, firstRow);
+  driver->TapInside(list, firstRow);
+  ASSERT_EQ(driver->State(list).editing, 0);
+  driver->Type(u" Ann<");
+  driver->Key(platform::VK_RETURN);
+  EXPECT_EQ(platform::ListViewGetItemText(list, 0, 0), u"Bob Ann<");
+  driver->TapInside(list, firstRow);
+  driver->Type(u"x");
+  driver->Key(platform::VK_ESCAPE);
+  EXPECT_EQ(platform::ListViewGetItemText(list, 0, 0), u"Bob Ann<");
+  driver->Tap(driver->ControlWithText(u"Validate"));
+  EXPECT_EQ(driver->Result(), 1);
+  EXPECT_EQ(Stored().contacts, u"Bob Ann /Custom/");
+  EXPECT_EQ(Stored().numbers, u"0698/0612/");
+}
+
 // Given a stored list, opening should show its entries paired by position
 // in reverse order, and validating unchanged should write them reversed.
 TEST_F(NumberListDialogTest, ShowsStoredEntriesReversedAndWritesThemBack) {

@@ -3,19 +3,17 @@
 #include <string>
 
 #include "KivTools/config/data_files.h"
+#include "KivTools/config/event_log.h"
 #include "KivTools/config/global_config.h"
 #include "KivTools/config/language.h"
 #include "KivTools/resources/resources.h"
+#include "KivTools/switching/watcher_options.h"
 #include "KivTools/ui/control_styles.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
-#include "common/messages.h"
-#include "common/mode_windows.h"
 #include "common/text.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
-#include "platform/create_process.h"
-#include "platform/run_at_time.h"
 
 namespace kiv {
 
@@ -28,7 +26,6 @@ using platform::WParam;
 
 constexpr uint32_t kTitleStyle = 0x50010000;
 constexpr size_t kTextField = 50;
-constexpr uint32_t kCloseWaitMilliseconds = 50;
 
 bool Checked(Hwnd box) {
   return platform::ButtonGetCheck(box) == platform::BST_CHECKED;
@@ -44,14 +41,6 @@ void CheckWhen(Hwnd box, bool checked) {
 
 bool IsOn(const ConfigFile& file, std::u16string_view key) {
   return file.GetValue(key) == u"1";
-}
-
-// To the background window when it runs; nowhere otherwise.
-void TellBackgroundWindow(uint32_t message) {
-  Hwnd background = FindWindowByTitle(kBackgroundWindowTitle);
-  if (background != Hwnd::None) {
-    platform::SendMessage(background, message, 0, 0);
-  }
 }
 
 std::u16string Translated(std::u16string_view english) {
@@ -159,10 +148,7 @@ void SwitchOptionsDialog::OnClick(Hwnd from) {
     m_closing = true;
     End(0);
   } else if (from == m_log) {
-    ConfigFile log;
-    log.Open(EventLogPath());
-    log.SetValue(keys::kLogMessages, Switch(Checked(m_log)));
-    log.Save();
+    SetLogMessages(Checked(m_log) ? LogSwitch::On : LogSwitch::Off);
   } else if (from == m_allowCalendar) {
     WriteGlobalValue(keys::kSwitchCalendar, Switch(Checked(m_allowCalendar)));
   } else if (from == m_allowTime) {
@@ -180,41 +166,10 @@ void SwitchOptionsDialog::OnClick(Hwnd from) {
 }
 
 void SwitchOptionsDialog::UpdateWatchers() {
-  ConfigFile global;
-  global.Open(GlobalConfigPath());
-  if (Checked(m_phone)) {
-    TellBackgroundWindow(KIVM_WATCHPHONE_ON);
-    global.SetValue(keys::kWatchPhone, u"1");
-  } else {
-    TellBackgroundWindow(KIVM_WATCHPHONE_OFF);
-    global.SetValue(keys::kWatchPhone, u"0");
-    global.SetValue(keys::kWatchCellId, u"0");
-    CheckWhen(m_cell, false);
-  }
-  if (Checked(m_calendar)) {
-    TellBackgroundWindow(KIVM_WATCHCALENDAR_ON);
-    global.SetValue(keys::kWatchCalendar, u"1");
-  } else {
-    TellBackgroundWindow(KIVM_WATCHCALENDAR_OFF);
-    global.SetValue(keys::kWatchCalendar, u"0");
-  }
-  if (Checked(m_cell)) {
-    TellBackgroundWindow(KIVM_WATCHCELL_ON);
-    global.SetValue(keys::kWatchCellId, u"1");
-    // The wake-up program has the cell queried at once; that check must
-    // find cell watching on, or the phone's present cell goes unlogged.
-    global.Save();
-    platform::CreateProcess(WakeUpProgramPath(), u"", 0);
-  } else {
-    TellBackgroundWindow(KIVM_WATCHCELL_OFF);
-    global.SetValue(keys::kWatchCellId, u"0");
-    platform::CeRunAppAtTime(WakeUpProgramPath(), std::nullopt);
-  }
-  if (!Checked(m_phone) && !Checked(m_calendar) && !Checked(m_cell)) {
-    TellBackgroundWindow(platform::WM_CLOSE);
-    platform::Sleep(kCloseWaitMilliseconds);
-  }
-  global.Save();
+  const Watchers watchers = SettledWatchers(
+      {.phone = Checked(m_phone), .calendar = Checked(m_calendar), .cell = Checked(m_cell)});
+  CheckWhen(m_cell, watchers.cell);
+  SetWatchers(watchers);
 }
 
 void SwitchOptionsDialog::ShowIntervalView(bool intervalView) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -34,7 +35,9 @@ constexpr uint32_t kStopRecording = platform::WM_USER + 1;
 // the watcher messages and the close message it gets.
 class RecordingBackgroundWindow {
  public:
-  RecordingBackgroundWindow() {
+  // reaction runs on the window's thread for every message it keeps.
+  explicit RecordingBackgroundWindow(std::function<void()> reaction = nullptr)
+      : m_reaction(std::move(reaction)) {
     std::promise<Hwnd> made;
     std::future<Hwnd> ready = made.get_future();
     m_thread = std::thread([this, &made] {
@@ -49,8 +52,13 @@ class RecordingBackgroundWindow {
                     message != KIVM_LOADCALLSETTINGS) ||
                    message == platform::WM_CLOSE) {
           // The started wake-up program's own message is not the dialog's.
-          std::lock_guard lock(m_mutex);
-          m_messages.push_back(message);
+          {
+            std::lock_guard lock(m_mutex);
+            m_messages.push_back(message);
+          }
+          if (m_reaction) {
+            m_reaction();
+          }
         }
         return platform::LResult{0};
       };
@@ -73,6 +81,7 @@ class RecordingBackgroundWindow {
   }
 
  private:
+  std::function<void()> m_reaction;
   std::mutex m_mutex;
   std::vector<uint32_t> m_messages;
   Hwnd m_window = Hwnd::None;
@@ -259,6 +268,61 @@ TEST_F(SwitchOptionsTest, CheckingTheCellBoxLogsTheCurrentCell) {
   }));
   driver->Tap(driver->ControlWithText(u"Validate"));
   driver->Tap(driver->ControlWithText(u"Close"));
+}
+
+// Given a background window that switches the mode when told of a watcher
+// (as a cell report may make it), the watcher keys and its switch should
+// both be kept: the dialog does not tell it while holding stale text.
+TEST_F(SwitchOptionsTest, AWatcherClickKeepsWhatTheBackgroundWindowWrites) {
+  test::SetGlobal(keys::kWatchCalendar, u"0");
+  RecordingBackgroundWindow background([] { WriteGlobalValue(keys::kDefaultMode, u"2"); });
+  auto driver = Open();
+  driver->Tap(driver->ControlWithText(kCalendar));
+  EXPECT_THAT(background.Take(), Contains(KIVM_WATCHCALENDAR_ON));
+  EXPECT_EQ(test::Global(keys::kWatchCalendar), u"1");
+  EXPECT_EQ(test::Global(keys::kDefaultMode), u"2");
+  driver->Close();
+  driver->Result();
+}
+
+// Given another change of the same file under way, each click should wait
+// for it and then change the file as that change left it, so that neither
+// is lost.
+TEST_F(SwitchOptionsTest, ClicksWaitForOtherChangesOfTheirFile) {
+  const struct {
+    std::u16string_view box;
+    std::u16string file;
+    std::u16string_view key;  // what the click writes: "1"
+    std::u16string_view otherKey;
+  } cases[] = {
+      {kCalendar, GlobalConfigPath(), keys::kWatchCalendar, keys::kDefaultMode},
+      {kPhone, GlobalConfigPath(), keys::kWatchPhone, keys::kSwitchMode},
+      {u"Allow Time Based", GlobalConfigPath(), keys::kSwitchTime, keys::kDefaultMode},
+      {u"Activate Log Messages", EventLogPath(), keys::kLogMessages, u"Other"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.box.begin(), c.box.end()));
+    test::KeepModes({1, 2, 3});
+    for (std::u16string_view key : {keys::kWatchCalendar, keys::kWatchPhone, keys::kSwitchTime}) {
+      test::SetGlobal(key, u"0");
+    }
+    auto driver = Open();
+    Hwnd box = driver->ControlWithText(c.box);
+    ConfigFile other;
+    other.Open(c.file, ConfigFile::Access::Change);
+    std::thread click([&] { driver->Tap(box); });
+    EXPECT_TRUE(test::Eventually([&] { return test::TestDevice::ChangeLockWaiters(c.file) == 1; }));
+    other.SetValue(c.otherKey, u"2");
+    other.Save();
+    click.join();
+    ConfigFile file;
+    file.Open(c.file);
+    EXPECT_EQ(file.GetValue(c.key), u"1");
+    EXPECT_EQ(file.GetValue(c.otherKey), u"2");
+    file.Close();
+    driver->Close();
+    driver->Result();
+  }
 }
 
 }  // namespace

@@ -105,6 +105,9 @@ class TestDevice {
   // Programs that asked to hear of calendar changes.
   static int CalendarRequests();
 
+  // Threads of this process waiting for a file's change lock.
+  static int ChangeLockWaiters(std::u16string_view path);
+
   // Takes a key and its subkeys out of the registry (programs have no way
   // to), as on a device whose maker left it out; false when it was missing.
   static bool RemoveRegistryKey(platform::Hive hive, std::u16string_view path);

@@ -7,6 +7,7 @@
 #include "platform/emulated/process/launcher.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
+#include "platform/emulated/storage/file_lock.h"
 #include "platform/emulated/storage/service_text.h"
 #include "platform/emulated/telephony/radio_state.h"
 #include "platform/emulated/telephony/ril_client.h"
@@ -69,6 +70,10 @@ bool TestDevice::BreakCalendarStore() {
 
 int TestDevice::CalendarRequests() {
   return emulated::CountCalendarRequests();
+}
+
+int TestDevice::ChangeLockWaiters(std::u16string_view path) {
+  return platform::emulated::ChangeLockWaiters(path);
 }
 
 bool TestDevice::RemoveRegistryKey(platform::Hive hive, std::u16string_view path) {

@@ -8,6 +8,7 @@
 #include "KivTools/ui/password_dialog.h"
 #include "KivTools/ui/settings/masked_code.h"
 #include "common/code_mask.h"
+#include "common/config_file.h"
 #include "common/text.h"
 #include "platform/controls.h"
 #include "platform/create_process.h"
@@ -100,7 +101,8 @@ bool MiscPage::Command(Hwnd control, uint16_t code) {
     }
   } else if (control == m_number) {
     if (platform::EditGetModify(m_number)) {
-      Store(kPhoneNumberKey, platform::GetWindowText(m_number, kPhoneNumberChars));
+      Store(kPhoneNumberKey,
+            WithoutEntryMarks(platform::GetWindowText(m_number, kPhoneNumberChars)));
     }
   } else if (control == m_inputPanel) {
     host().ToggleInputPanel(m_number);

@@ -85,6 +85,17 @@ TEST_F(MiscPageTest, StoresTheNumberAndTheScreen) {
   EXPECT_EQ(ModeValue(3, u"ScreenState"), u"2");
 }
 
+// Given a number typed with "<" and ">", they should not reach the file,
+// where they would add an entry to the mode or end the value.
+TEST_F(MiscPageTest, StoresNoEntryMarksFromTheNumber) {
+  OpenPage();
+  driver().Tap(At(80, 107));
+  driver().Type(u"<BlockAcceptCall : 2>");
+  driver().Tap(SaveButton());
+  EXPECT_EQ(ModeValue(3, u"PhoneNumber"), u"BlockAcceptCall : 2");
+  EXPECT_EQ(ModeValue(3, u"BlockAcceptCall"), u"1");
+}
+
 // Given "No Change", or a cancelled password dialog, the state should be
 // "2" and the password keys stay.
 TEST_F(MiscPageTest, NoChangeAndCancelStoreStateTwo) {

@@ -56,6 +56,7 @@ size_t LoadRank(std::u16string_view key) {
 }
 
 constexpr std::u16string_view kSaveQuestion = u"You changed a setting. Would you like to save ?";
+constexpr std::u16string_view kSaveFailed = u"The settings could not be saved";
 
 }  // namespace
 
@@ -330,11 +331,20 @@ void SettingsEditor::Command(Hwnd control, uint16_t code) {
 void SettingsEditor::SaveFlow() {
   settings::Enable(m_save, false);
   settings::Enable(m_close, false);
-  m_mode.Save();
+  SaveMode();
   settings::Enable(m_save, true);
   settings::Enable(m_close, true);
   platform::SetFocus(m_close);
-  m_changed = false;
+}
+
+bool SettingsEditor::SaveMode() {
+  if (m_mode.Save()) {
+    m_changed = false;
+    return true;
+  }
+  MessageDialog notice;
+  notice.Show(kSaveFailed, u"OK", u"");
+  return false;
 }
 
 bool SettingsEditor::AskToSave() const {
@@ -347,17 +357,23 @@ void SettingsEditor::CloseFlow() {
   for (Hwnd control : {m_save, m_close, m_modeList, m_pageList}) {
     settings::Enable(control, false);
   }
-  if (m_changed && AskToSave()) {
-    m_mode.Save();
-    m_changed = false;
+  // A failed save keeps the window open with the edits.
+  if (m_changed && AskToSave() && !SaveMode()) {
+    for (Hwnd control : {m_save, m_close, m_modeList, m_pageList}) {
+      settings::Enable(control, true);
+    }
+    return;
   }
   m_mode.Close();
   End(0);
 }
 
 void SettingsEditor::ModeChangeFlow() {
-  if (m_changed && AskToSave()) {
-    m_mode.Save();
+  // A failed save keeps the mode with its edits.
+  if (m_changed && AskToSave() && !SaveMode()) {
+    auto position = std::find(m_modeNumbers.begin(), m_modeNumbers.end(), m_modeNumber);
+    platform::ComboBoxSetCurSel(m_modeList, static_cast<int>(position - m_modeNumbers.begin()));
+    return;
   }
   // Changes that were not saved go with the old file.
   m_changed = false;

@@ -74,6 +74,9 @@ class SettingsEditor : public WindowOfKind<SettingsEditor>, public settings::Pag
   void CloseFlow();
   void ModeChangeFlow();
   bool AskToSave() const;
+  // Saves the mode file and clears the flag; when the file cannot be
+  // written, says so and keeps the flag and the edits.
+  bool SaveMode();
   void Paint();
 
   const EventLog& m_log;

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "KivTools/ui/settings/editor_test_fixture.h"
 #include "platform/gdi.h"
 
@@ -66,6 +68,58 @@ TEST_F(SettingsEditorTest, CloseAsksWhetherToSaveAChange) {
     EXPECT_EQ(ModeValue(3, u"System Volume"), c.stored);
     m_driver.reset();
   }
+}
+
+// Given a mode file that cannot be written, every way of saving should say
+// so and keep the change unsaved in the window: Close asks again, the mode
+// stays chosen.
+TEST_F(SettingsEditorTest, AFailedSaveSaysSoAndKeepsTheChange) {
+  enum class Way { SaveButton, CloseAnsweredSave, ModeChangeAnsweredSave };
+  for (Way way : {Way::SaveButton, Way::CloseAnsweredSave, Way::ModeChangeAnsweredSave}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    SetModeValues(3, {{u"System Volume", u"4"}});
+    const std::filesystem::path file = m_device.HostPath(ModeFilePath(3));
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    OpenEditor();
+    ChooseAt(185, 78, 5);
+    if (way == Way::SaveButton) {
+      driver().Tap(SaveButton());
+    } else {
+      way == Way::CloseAnsweredSave ? driver().Tap(CloseButton()) : Choose(At(70, 10), 0);
+      ASSERT_TRUE(Asking());
+      Answer(u"Save");
+    }
+    ASSERT_NE(driver().ControlWithText(u"The settings could not be saved"), Hwnd::None);
+    Answer(u"OK");
+    EXPECT_FALSE(driver().Finished());
+    EXPECT_EQ(StateAt(70, 10).text, u"Normal");
+    EXPECT_EQ(StateAt(185, 78).selected, 5);
+    EXPECT_EQ(ModeValue(3, u"System Volume"), u"4");
+    driver().Tap(CloseButton());
+    EXPECT_TRUE(Asking());
+    Answer(u"Close");
+    EXPECT_EQ(driver().Result(), 0);
+    m_driver.reset();
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+  }
+}
+
+// Given a change and a choice of another mode answered with "Save", the
+// change should be written and the other mode opened.
+TEST_F(SettingsEditorTest, ChangingModeSavesWhenAnswered) {
+  SetModeValues(3, {{u"System Volume", u"4"}});
+  OpenEditor();
+  ChooseAt(185, 78, 5);
+  Choose(At(70, 10), 0);
+  ASSERT_TRUE(Asking());
+  Answer(u"Save");
+  EXPECT_EQ(ModeValue(3, u"System Volume"), u"5");
+  EXPECT_EQ(StateAt(70, 10).text, u"Mute");
+  driver().Tap(CloseButton());
+  EXPECT_FALSE(Asking());
+  EXPECT_EQ(driver().Result(), 0);
 }
 
 // Given a change and a choice of another mode answered with "Close", the

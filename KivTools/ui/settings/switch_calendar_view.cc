@@ -47,6 +47,8 @@ void SwitchCalendarView::FillFixedLists(const ConfigFile& language) {
   for (const ListedMode& mode : m_modes) {
     platform::ComboBoxAddString(m_modeList, mode.name);
   }
+  // A rule added without touching the list then names a mode.
+  platform::ComboBoxSetCurSel(m_modeList, 0);
   for (const Status& status : kStatuses) {
     platform::ComboBoxAddString(m_statusList, status.english.empty()
                                                   ? std::u16string()

@@ -2,14 +2,17 @@
 // log) and the mode's own, stored as "CellLacID".
 #pragma once
 
+#include "KivTools/switching/cell_switch.h"
 #include "KivTools/ui/settings/switch_sub_page.h"
 
 namespace kiv::settings {
 
 class SwitchLocationView : public SwitchSubPage {
  public:
-  // The newest report lines shown of a cell log that grew beyond this.
-  static constexpr size_t kMaxAvailableRows = 1000;
+  // Every report line takes at least 10 bytes ("0:0 : 0-0" and a line end),
+  // so a cell log the system keeps below its limit fits whole; of a longer
+  // one (written by hand) the newest lines are shown.
+  static constexpr size_t kMaxAvailableRows = kCellLogLimit / 10 + 1;
 
   using SwitchSubPage::SwitchSubPage;
 

@@ -6,6 +6,7 @@
 #include "KivTools/switching/time_switch.h"
 #include "KivTools/ui/control_styles.h"
 #include "KivTools/ui/dialog_conventions.h"
+#include "KivTools/ui/message_dialog.h"
 #include "common/text.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
@@ -97,6 +98,13 @@ void SwitchTimeView::InsertRow(std::u16string days, std::u16string_view time) {
 }
 
 void SwitchTimeView::AddRule() {
+  // Only the first seven are read back: an eighth would silently stop
+  // another one.
+  if (static_cast<size_t>(platform::ListViewGetItemCount(m_list)) >= kMaxSwitchTimeEntries) {
+    MessageDialog notice;
+    notice.Show(u"A mode holds at most 7 switch times", u"OK", u"");
+    return;
+  }
   host().MarkChanged();
   std::u16string days;
   for (size_t day = 0; day < m_dayButtons.size(); ++day) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "KivTools/switching/cell_switch.h"
 #include "KivTools/ui/settings/editor_test_fixture.h"
+#include "common/text.h"
 #include "platform/clock.h"
 
 namespace kiv {
@@ -150,6 +152,66 @@ TEST_F(SwitchesPageTest, CalendarRulesNameTheirModes) {
   TapAt(207, 140);
   driver().Tap(SaveButton());
   EXPECT_EQ(ModeValue(3, u"Calendar Rule"), u"4:1:Team A B/0:3:x:y/4:-1:/5:2:Gym/");
+}
+
+// Given the calendar view as it opens, a rule added without touching its
+// lists should be for the first mode and any status.
+TEST_F(SwitchesPageTest, ARuleAddedAtOnceIsForTheFirstMode) {
+  SetModeValues(3, {{u"Calendar Rule", u""}, {u"EnableOutlook", u"1"}});
+  OpenEditor();
+  OpenCalendarView();
+  EXPECT_EQ(StateAt(15, 80).selected, 0);
+  EXPECT_EQ(StateAt(85, 80).selected, 0);
+  TapAt(207, 140);
+  EXPECT_EQ(test::ListViewRows(CalendarList(), 3), (Rows{{u"Mute", u"", u""}}));
+  driver().Tap(SaveButton());
+  EXPECT_EQ(ModeValue(3, u"Calendar Rule"), u"1:-1:/");
+}
+
+// Given seven time rules, an eighth should be refused with a notice, as
+// only seven are read back; the rules stay as they were.
+TEST_F(SwitchesPageTest, AnEighthTimeRuleIsRefused) {
+  const std::u16string seven = u"1:1:00/2:2:00/3:3:00/4:4:00/5:5:00/6:6:00/7:7:00/";
+  SetModeValues(3, {{u"Switch Time", seven}, {u"EnableProgrammedSwitches", u"1"}});
+  OpenEditor();
+  OpenTimeView();
+  ASSERT_EQ(platform::ListViewGetItemCount(TimeList()), 7);
+  driver().Tap(DayButton(0));
+  TapAt(193, 130);
+  ASSERT_NE(driver().ControlWithText(u"A mode holds at most 7 switch times"), Hwnd::None);
+  driver().Tap(driver().ControlWithText(u"OK"));
+  EXPECT_EQ(platform::ListViewGetItemCount(TimeList()), 7);
+  EXPECT_EQ(ModeValue(3, u"Switch Time"), seven);
+  driver().Tap(CloseButton());
+  EXPECT_FALSE(Asking());
+
+  // One row fewer, and one may be added again.
+  OpenEditor();
+  OpenTimeView();
+  driver().TapInside(TimeList(), platform::Point{20, 18 + 8});
+  TapAt(193, 160);
+  driver().Tap(DayButton(0));
+  TapAt(193, 130);
+  EXPECT_EQ(platform::ListViewGetItemCount(TimeList()), 7);
+}
+
+// Given a cell log as long as the system keeps it, every report line it
+// holds should be there to pick, the oldest at the bottom.
+TEST_F(SwitchesPageTest, TheLocationViewShowsTheWholeCellLog) {
+  std::u16string log = u"<TimeInterval : 5>\n\n";
+  const int reports = 3000;
+  for (int i = 0; i < reports; ++i) {
+    log += Format(u"%d:%d : %d-%d\n", {i / 60 % 24, i % 60, 100, i});
+  }
+  ASSERT_LT(log.size(), kCellLogLimit);
+  WriteFile(CellIdFilePath(), log);
+  SetModeValues(3, {{u"EnableLocation", u"1"}});
+  OpenEditor();
+  OpenLocationView();
+  Hwnd available = At(10, 80);
+  ASSERT_EQ(platform::ListViewGetItemCount(available), reports + 1);
+  EXPECT_EQ(platform::ListViewGetItemText(available, reports - 1, 0), u"0:0 : 100-0");
+  EXPECT_EQ(platform::ListViewGetItemText(available, 0, 0), u"1:59 : 100-2999");
 }
 
 // Given a cell log, the available list shows its report lines newest first

@@ -2,6 +2,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "platform/codepage.h"
 #include "platform/emulated/storage/device_root.h"
+#include "platform/emulated/storage/file_lock.h"
 #include "platform/file.h"
 #include "platform/text.h"
 
@@ -26,6 +28,7 @@ struct FileChangeLock::Held {
   std::recursive_mutex mutex;
   int depth = 0;
   int fd = -1;
+  std::atomic<int> waiting = 0;  // threads on their way in, for tests to see
   fs::path lockFile;
 };
 
@@ -70,8 +73,10 @@ FileChangeLock::FileChangeLock(std::u16string_view path) {
     return;
   }
   m_held = HeldFor(*lockFile);
+  ++m_held->waiting;
   m_held->mutex.lock();
   if (m_held->depth++ > 0) {
+    --m_held->waiting;
     return;
   }
   std::error_code error;
@@ -79,6 +84,7 @@ FileChangeLock::FileChangeLock(std::u16string_view path) {
   m_held->fd = ::open(lockFile->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   while (m_held->fd >= 0 && ::flock(m_held->fd, LOCK_EX) != 0 && errno == EINTR) {
   }
+  --m_held->waiting;
 }
 
 FileChangeLock::~FileChangeLock() {
@@ -91,5 +97,14 @@ FileChangeLock::~FileChangeLock() {
   }
   m_held->mutex.unlock();
 }
+
+namespace emulated {
+
+int ChangeLockWaiters(std::u16string_view path) {
+  std::optional<fs::path> lockFile = LockFileOf(path);
+  return lockFile ? HeldFor(*lockFile)->waiting.load() : 0;
+}
+
+}  // namespace emulated
 
 }  // namespace platform

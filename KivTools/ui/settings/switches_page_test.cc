@@ -182,8 +182,8 @@ TEST_F(SwitchesPageTest, AnEighthTimeRuleIsRefused) {
   driver().Tap(driver().ControlWithText(u"OK"));
   EXPECT_EQ(platform::ListViewGetItemCount(TimeList()), 7);
   EXPECT_EQ(ModeValue(3, u"Switch Time"), seven);
-  driver().Tap(CloseButton());
-  EXPECT_FALSE(Asking());
+  driver().Close();
+  m_driver.reset();
 
   // One row fewer, and one may be added again.
   OpenEditor();

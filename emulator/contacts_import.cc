@@ -1,4 +1,5 @@
 #include "emulator/contacts_import.h"
+#include "emulator/ascii_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,13 +25,6 @@ struct Number {
   bool kept = true;  // false for fax, pager and modem numbers
 };
 
-std::string Trim(std::string_view text) {
-  size_t first = text.find_first_not_of(" \t");
-  size_t last = text.find_last_not_of(" \t");
-  return first == std::string_view::npos ? std::string()
-                                         : std::string(text.substr(first, last - first + 1));
-}
-
 bool IsPreferred(const VCardProperty& tel) {
   return tel.HasType("PREF") || tel.HasParam("PREF");
 }
@@ -43,7 +37,7 @@ Number ReadNumber(const VCardProperty& tel) {
     value = value.substr(
         4, value.find(';') == std::string::npos ? std::string::npos : value.find(';') - 4);
   }
-  number.text = Trim(value);
+  number.text = std::string(TrimBlanks(value));
   number.preferred = IsPreferred(tel);
   bool voice = tel.HasType("VOICE") || tel.HasType("CELL");
   if (!voice &&
@@ -104,14 +98,14 @@ bool ReadName(const VCard& card, Contact& contact) {
   if (const VCardProperty* n = card.Find("N")) {
     std::vector<std::string> parts = SplitComponents(n->value);
     parts.resize(std::max<size_t>(parts.size(), 2));
-    contact.firstName = platform::MultiByteToWide(Trim(parts[1]));
-    contact.lastName = platform::MultiByteToWide(Trim(parts[0]));
+    contact.firstName = platform::MultiByteToWide(TrimBlanks(parts[1]));
+    contact.lastName = platform::MultiByteToWide(TrimBlanks(parts[0]));
     if (!contact.firstName.empty() || !contact.lastName.empty()) {
       return true;
     }
   }
   if (const VCardProperty* fn = card.Find("FN")) {
-    contact.firstName = platform::MultiByteToWide(Trim(UnescapeText(fn->value)));
+    contact.firstName = platform::MultiByteToWide(TrimBlanks(UnescapeText(fn->value)));
   }
   return !contact.firstName.empty();
 }

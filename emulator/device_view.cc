@@ -1,4 +1,5 @@
 #include "emulator/device_view.h"
+#include "emulator/ascii_text.h"
 
 #include <cctype>
 #include <map>
@@ -58,13 +59,6 @@ Json Controls(Hwnd parent, const std::map<Hwnd, std::string>& stored) {
     controls.push_back(std::move(control));
   }
   return controls;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return text;
 }
 
 std::string Minutes(platform::FileTime time) {
@@ -127,8 +121,8 @@ Json StatesJson() {
 }
 
 Json JournalJson(const JournalFilter& filter) {
-  std::string call = Lower(filter.call);
-  std::string process = Lower(filter.process);
+  std::string call = AsciiLower(filter.call);
+  std::string process = AsciiLower(filter.process);
   Json entries = Json::array();
   int64_t last = filter.since;
   for (const em::JournalEntry& entry : em::ReadJournal(filter.since)) {
@@ -136,10 +130,10 @@ Json JournalJson(const JournalFilter& filter) {
       break;
     }
     last = entry.seq;
-    if (!call.empty() && !Lower(entry.line).starts_with(call)) {
+    if (!call.empty() && !AsciiLower(entry.line).starts_with(call)) {
       continue;
     }
-    if (!process.empty() && Lower(entry.process) != process) {
+    if (!process.empty() && AsciiLower(entry.process) != process) {
       continue;
     }
     entries.push_back(Json{{"seq", entry.seq},

@@ -1,4 +1,5 @@
 #include "emulator/ical_expand.h"
+#include "emulator/ascii_text.h"
 
 #include <libical/ical.h>
 
@@ -155,13 +156,6 @@ int BusyStatus(icalcomponent* event) {
   return icalcomponent_get_status(event) == ICAL_STATUS_TENTATIVE ? 1 : 2;
 }
 
-std::string Trim(std::string_view text) {
-  size_t first = text.find_first_not_of(" \t");
-  size_t last = text.find_last_not_of(" \t");
-  return first == std::string_view::npos ? std::string()
-                                         : std::string(text.substr(first, last - first + 1));
-}
-
 // "Work, Personal", as the store keeps them.
 std::u16string Categories(icalcomponent* event) {
   std::vector<std::string> names;
@@ -170,7 +164,7 @@ std::u16string Categories(icalcomponent* event) {
     std::string_view value = icalproperty_get_categories(p) ? icalproperty_get_categories(p) : "";
     while (!value.empty()) {
       size_t comma = value.find(',');
-      std::string name = Trim(value.substr(0, comma));
+      std::string name(TrimBlanks(value.substr(0, comma)));
       if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
         names.push_back(name);
       }

@@ -1,4 +1,5 @@
 #include "emulator/ical_structure.h"
+#include "emulator/ascii_text.h"
 
 #include <string>
 #include <vector>
@@ -9,14 +10,6 @@
 namespace emulator {
 
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  return upper;
-}
 
 std::string_view StripLineEnd(std::string_view line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
@@ -44,7 +37,7 @@ void CheckCalendarStructure(std::string_view text) {
     std::string_view raw = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     ++number;
-    std::string line = Upper(StripLineEnd(raw));
+    std::string line = AsciiUpper(StripLineEnd(raw));
     if (line.empty() || raw.starts_with(' ') || raw.starts_with('\t')) {
       continue;
     }

@@ -1,4 +1,5 @@
 #include "emulator/vcard.h"
+#include "emulator/ascii_text.h"
 
 #include <iconv.h>
 
@@ -12,15 +13,8 @@ namespace emulator {
 
 namespace {
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return upper;
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && Upper(text.substr(0, prefix.size())) == prefix;
+  return text.size() >= prefix.size() && AsciiUpper(text.substr(0, prefix.size())) == prefix;
 }
 
 // Files written by Windows programs may be UTF-16 with a byte order mark.
@@ -97,7 +91,7 @@ struct LogicalLine {
 
 bool IsQuotedPrintable(std::string_view line) {
   size_t colon = FindUnquoted(line, ':');
-  return Upper(line.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+  return AsciiUpper(line.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
 }
 
 // Folded lines joined: a line that begins with a blank continues the one
@@ -164,13 +158,13 @@ std::optional<std::string> Convert(std::string_view bytes, const std::string& ch
 std::string DecodeValue(const VCardProperty& property, std::string_view raw) {
   std::string value(raw);
   for (const auto& [name, param] : property.params) {
-    if (name == "ENCODING" && Upper(param) == "QUOTED-PRINTABLE") {
+    if (name == "ENCODING" && AsciiUpper(param) == "QUOTED-PRINTABLE") {
       value = DecodeQuotedPrintable(value);
     }
   }
   for (const auto& [name, param] : property.params) {
-    if (name == "CHARSET" && Upper(param) != "UTF-8") {
-      if (std::optional<std::string> converted = Convert(value, Upper(param))) {
+    if (name == "CHARSET" && AsciiUpper(param) != "UTF-8") {
+      if (std::optional<std::string> converted = Convert(value, AsciiUpper(param))) {
         return *converted;
       }
     }
@@ -182,18 +176,18 @@ std::string DecodeValue(const VCardProperty& property, std::string_view raw) {
 void AddParam(VCardProperty& property, std::string_view param) {
   size_t equals = FindUnquoted(param, '=');
   if (equals == std::string_view::npos) {
-    std::string bare = Upper(param);
+    std::string bare = AsciiUpper(param);
     bool encoding = bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" ||
                     bare == "7BIT" || bare == "B";
     property.params.emplace_back(encoding ? "ENCODING" : "TYPE", bare);
     return;
   }
-  std::string name = Upper(param.substr(0, equals));
+  std::string name = AsciiUpper(param.substr(0, equals));
   for (std::string_view item : SplitUnquoted(param.substr(equals + 1), ',')) {
     std::string value = Unquote(item);
     if (name == "TYPE") {
       for (std::string_view type : SplitUnquoted(value, ',')) {
-        property.params.emplace_back(name, Upper(type));
+        property.params.emplace_back(name, AsciiUpper(type));
       }
     } else {
       property.params.emplace_back(name, value);
@@ -213,7 +207,7 @@ std::optional<VCardProperty> ParseProperty(std::string_view line) {
     property.group = std::string(name.substr(0, dot));
     name.remove_prefix(dot + 1);
   }
-  property.name = Upper(name);
+  property.name = AsciiUpper(name);
   for (size_t i = 1; i < header.size(); ++i) {
     AddParam(property, header[i]);
   }
@@ -279,7 +273,7 @@ std::vector<VCard> ParseVCards(std::string_view bytes) {
       }
       // 2.1 writes the nested card from AGENT: on and ends it on a line of
       // its own; 3.0 keeps it escaped in the one value.
-      std::string agent = Upper(property->value);
+      std::string agent = AsciiUpper(property->value);
       if (agent.starts_with("BEGIN:VCARD")) {
         ++cards.back().nestedCards;
         depth += agent.find("END:VCARD") == std::string::npos ? 1 : 0;

@@ -1,4 +1,5 @@
 #include "emulator/web/http_parser.h"
+#include "emulator/ascii_text.h"
 
 #include <cctype>
 #include <charconv>
@@ -8,24 +9,6 @@
 namespace emulator::web {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return out;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
 
 std::map<std::string, std::string> ParseQuery(std::string_view text) {
   std::map<std::string, std::string> query;
@@ -78,11 +61,11 @@ bool ParseHeaders(std::string_view head, HttpRequest& request, bool& http11) {
     if (colon == std::string_view::npos || colon == 0) {
       return false;
     }
-    std::string name = Lower(header.substr(0, colon));
+    std::string name = AsciiLower(header.substr(0, colon));
     if (request.headers.contains(name)) {
       return false;  // a repeated header is ambiguous; no client of ours sends one
     }
-    request.headers.emplace(std::move(name), std::string(Trim(header.substr(colon + 1))));
+    request.headers.emplace(std::move(name), std::string(TrimBlanks(header.substr(colon + 1))));
   }
   return true;
 }
@@ -116,7 +99,7 @@ Parsed ParseRequest(std::string_view in, size_t maxHeaderBytes) {
   }
   parsed.bodyStart = headEnd + 4;
   parsed.bodyLength = length;
-  std::string connection = Lower(parsed.request.Header("connection"));
+  std::string connection = AsciiLower(parsed.request.Header("connection"));
   parsed.keepAlive = http11 ? connection != "close" : connection == "keep-alive";
   parsed.outcome = Parsed::Outcome::Head;
   return parsed;

@@ -9,6 +9,7 @@
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/mode_windows.h"
+#include "common/switch_hold.h"
 #include "common/text.h"
 
 namespace kiv {
@@ -30,7 +31,7 @@ void RunScheduledWakeUp() {
   WakeDevice();
   // Under the lock hold no wake-up is registered but the lock's own: this
   // start is its end.
-  if (ReadsAs(ReadGlobalValue(keys::kSwitchOption)) == ReadsAs(kHoldLock)) {
+  if (HoldsLock(ReadGlobalValue(keys::kSwitchOption))) {
     EndLockHold();
   }
   {

@@ -9,6 +9,7 @@
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/mode_windows.h"
+#include "common/switch_hold.h"
 #include "common/text.h"
 
 namespace kiv {
@@ -269,7 +270,7 @@ PassEnd TakeRule(BoundaryKind kind, int ruleMode, int target) {
     bool hasRecorded = recorded != kNoRecordedMode && !recorded.empty();
     destination = hasRecorded ? recorded : ToText(ruleMode);
   }
-  if (ReadsAs(ReadGlobalValue(keys::kSwitchOption)) == ReadsAs(kHoldLock)) {
+  if (HoldsLock(ReadGlobalValue(keys::kSwitchOption))) {
     WriteGlobalValue(keys::kSwitchMode, destination);
     return kind == BoundaryKind::End ? PassEnd::GoOn : PassEnd::Done;
   }

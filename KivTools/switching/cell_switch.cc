@@ -6,6 +6,7 @@
 #include "KivTools/switching/switching_core.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
+#include "common/switch_hold.h"
 #include "common/text.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -62,7 +63,7 @@ void SwitchToCellModes(const CellSettings& settings, std::u16string_view key) {
     return;
   }
   const int currentMode = ReadsAs(settings.currentMode);
-  const bool locked = ReadsAs(settings.hold) == ReadsAs(kHoldLock);
+  const bool locked = HoldsLock(settings.hold);
   // Every other mode that lists the cell is switched to in turn: the
   // highest one stays current.
   for (int mode = kFirstMode; mode <= kLastMode; ++mode) {

@@ -5,6 +5,7 @@
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/mode_windows.h"
+#include "common/switch_hold.h"
 #include "common/text.h"
 #include "platform/create_process.h"
 
@@ -20,7 +21,7 @@ void ApplyModeFile(std::u16string_view modePath) {
 
 void SetModeByHand(int mode) {
   SwitchGuard guard;
-  if (ReadGlobalValue(keys::kSwitchOption) == kHoldLock) {
+  if (HoldsLock(ReadGlobalValue(keys::kSwitchOption))) {
     NotifyModeChanged();
     return;
   }

@@ -8,6 +8,7 @@
 #include "KivTools/switching/switching_core.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
+#include "common/switch_hold.h"
 #include "common/text.h"
 #include "platform/process.h"
 #include "platform/run_at_time.h"
@@ -230,7 +231,7 @@ void CheckTimeSwitch() {
     return;
   }
   const std::u16string hold = ReadGlobalValue(keys::kSwitchOption);
-  if (hold == kHoldCalendar || hold == kHoldLock) {
+  if (HoldsCalendar(hold) || HoldsLock(hold)) {
     RecordSwitchTarget(*due);
   } else {
     SwitchAutomatically(*due);
@@ -252,7 +253,7 @@ SystemTime ComputeNextSwitchTime(const EventLog& log) {
 }
 
 void ScheduleNextWakeUp(const EventLog& log) {
-  if (ReadsAs(ReadGlobalValue(keys::kSwitchOption)) == ReadsAs(kHoldLock)) {
+  if (HoldsLock(ReadGlobalValue(keys::kSwitchOption))) {
     return;
   }
   const SystemTime next = ComputeNextSwitchTime(log);

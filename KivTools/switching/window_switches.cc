@@ -7,6 +7,7 @@
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "common/mode_windows.h"
+#include "common/switch_hold.h"
 #include "common/text.h"
 #include "platform/process.h"
 #include "platform/run_at_time.h"
@@ -21,7 +22,7 @@ constexpr platform::FileTime kFileTimePerHour = 36'000'000'000;
 }  // namespace
 
 bool IsLockHeld() {
-  return ReadGlobalValue(keys::kSwitchOption) == kHoldLock;
+  return HoldsLock(ReadGlobalValue(keys::kSwitchOption));
 }
 
 void SwitchFromMenu(int mode) {

@@ -11,6 +11,7 @@
 #include "KivTools/ui/file_browser.h"
 #include "KivTools/ui/message_dialog.h"
 #include "common/data_paths.h"
+#include "common/switch_hold.h"
 #include "common/text.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
@@ -34,7 +35,7 @@ constexpr int kMinModesForDelete = 3;
 
 // Modes the lock screen holds cannot be applied or deleted.
 bool LockHolds() {
-  return ReadGlobalValue(keys::kSwitchOption) == kHoldLock;
+  return HoldsLock(ReadGlobalValue(keys::kSwitchOption));
 }
 
 int MessageResult(std::u16string_view message, std::u16string_view first,

@@ -183,7 +183,7 @@ TEST_F(ModeManagerTest, AddCopiesTheSelectedMode) {
 // without touching the hold or telling other windows; under the lock
 // screen nothing happens.
 TEST_F(ModeManagerTest, AppliesTheSelectedModeUnlessTheLockHolds) {
-  for (std::u16string option : {u"1", u"10"}) {
+  for (std::u16string option : {u"1", u"10", u"010"}) {
     SCOPED_TRACE(std::string(option.begin(), option.end()));
     CreateDataFiles();
     platform::SaveTextFile(GlobalConfigPath(),

@@ -275,16 +275,18 @@ struct HttpServer::Impl {
     Respond(fd, connection, ErrorResponse(refusal.status, refusal.message), true);
   }
 
-  // A body beyond the usual limit is read only where the policy allows it,
-  // and only for a few requests at once: memory stays bounded whatever
-  // clients send.
+  // Every head passes the policy here: what it refuses (a request without
+  // the token) is answered without a worker, so a flood of such requests
+  // does not queue before the good ones. A body beyond the usual limit is
+  // read only where the policy allows it, and only for a few requests at
+  // once: memory stays bounded whatever clients send.
   std::optional<Refusal> AdmitBody(Connection& connection, const Parsed& parsed) {
-    if (parsed.bodyLength <= limits.maxBodyBytes) {
-      return std::nullopt;
-    }
     BodyAllowance allowance = bodyPolicy ? bodyPolicy(parsed.request) : BodyAllowance{};
     if (allowance.refuseStatus != 0) {
       return Refusal{allowance.refuseStatus, allowance.refusal};
+    }
+    if (parsed.bodyLength <= limits.maxBodyBytes) {
+      return std::nullopt;
     }
     if (parsed.bodyLength > allowance.maxBytes) {
       return Refusal{413, "the body has " + std::to_string(parsed.bodyLength) + " bytes; at most " +

@@ -38,8 +38,9 @@ struct HttpResponse {
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 
-// What a request may send beyond maxBodyBytes, decided from its head alone
-// before its body is read: a refusal ends the request unread.
+// Whether a request is taken at all and what it may send beyond
+// maxBodyBytes, decided from its head alone before its body is read: a
+// refusal ends the request unread, answered by the reading thread.
 struct BodyAllowance {
   int refuseStatus = 0;  // 0: no refusal
   std::string refusal;   // the refusal's message

@@ -100,8 +100,8 @@ Verdict WebScreen::Admit(const HttpRequest& request) const {
   return m_guard->Check({request.Header("host"), request.Header("origin"), token});
 }
 
-// A large body is read only for a request that would be let through, to a
-// route that takes one.
+// A request that would not be let through is refused from its head; a
+// large body is read only for a route that takes one.
 BodyAllowance WebScreen::AllowBody(const HttpRequest& head) const {
   if (Verdict verdict = Admit(head); verdict != Verdict::Allowed) {
     return {403, Refusal(verdict), 0};

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -100,6 +101,7 @@ class WebScreenTest : public ::testing::Test {
         {"POST", "/api/act", [this](const HttpRequest& request) { return Record(request); }},
         {"POST", "/api/upload", [this](const HttpRequest& request) { return Record(request); },
          kUploadLimit},
+        {"GET", "/api/hold", [this](const HttpRequest&) { return Hold(); }},
         {"GET", "/api/big",
          [](const HttpRequest&) {
            return JsonReply(200, "\"" + std::string(kBigAnswer, 'x') + "\"");
@@ -116,6 +118,25 @@ class WebScreenTest : public ::testing::Test {
     std::lock_guard lock(m_mutex);
     m_heard.push_back(request.method + " " + request.path + " " + request.body);
     return JsonReply(200, json{{"heard", request.body}, {"q", request.Param("q")}}.dump());
+  }
+
+  // Keeps its worker until Release.
+  HttpResponse Hold() {
+    std::unique_lock lock(m_mutex);
+    m_holding = true;
+    m_released.wait(lock, [this] { return m_release; });
+    return JsonReply(200, "{}");
+  }
+  void Release() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_release = true;
+    }
+    m_released.notify_all();
+  }
+  bool Holding() {
+    std::lock_guard lock(m_mutex);
+    return m_holding;
   }
 
   size_t Heard() {
@@ -139,6 +160,9 @@ class WebScreenTest : public ::testing::Test {
   kiv::test::TempFolder m_folder;
   std::mutex m_mutex;
   std::vector<std::string> m_heard;
+  std::condition_variable m_released;
+  bool m_release = false;
+  bool m_holding = false;
   std::unique_ptr<WebScreen> m_screen;
   std::unique_ptr<httplib::Client> m_client;
 };
@@ -367,6 +391,27 @@ TEST_F(WebScreenTest, RefusesARequestLineWithoutAMethod) {
                           "\r\n\r\n"));
   EXPECT_EQ(Status(client.ReadUntil("\r\n")), "HTTP/1.1 400 Bad Request");
   EXPECT_EQ(Heard(), 0u);
+}
+
+// Given every worker busy, a request without the token should still be
+// refused at once: refusals need no worker, so a flood of them never
+// queues before a good request.
+TEST_F(WebScreenTest, RefusesRequestsWithoutTheTokenWithoutAWorker) {
+  HttpLimits limits;
+  limits.workers = 1;
+  Start(limits);
+  std::thread held([&] {
+    httplib::Client client("127.0.0.1", m_screen->port());
+    client.set_read_timeout(60, 0);
+    client.Get("/api/hold", Authorised());
+  });
+  ASSERT_TRUE(kiv::test::Eventually([&] { return Holding(); }));
+  RawClient stranger(m_screen->port());
+  ASSERT_TRUE(stranger.Send("GET /api/thing HTTP/1.1\r\nHost: 127.0.0.1:" +
+                            std::to_string(m_screen->port()) + "\r\n\r\n"));
+  EXPECT_EQ(Status(stranger.ReadUntil("\r\n")), "HTTP/1.1 403 Forbidden");
+  Release();
+  held.join();
 }
 
 // Given an answer four times as large as an event stream may lag behind,

@@ -24,6 +24,7 @@
 #include "platform/emulated/toolkit/gdi_state.h"
 #include "platform/emulated/toolkit/input.h"
 #include "platform/emulated/toolkit/ui_store.h"
+#include "platform/shell_ui.h"
 
 namespace emulator {
 
@@ -107,7 +108,7 @@ std::optional<bool> Flag(const Json& body, const char* name) {
 HttpResponse Input(const HttpRequest& request) {
   std::optional<Json> body = Body(request);
   if (!body || !body->contains("kind") || !(*body)["kind"].is_string()) {
-    return ErrorReply(400, "expected {\"kind\": \"tap\"|\"scroll\"|\"key\"|\"text\", ...}");
+    return ErrorReply(400, "expected {\"kind\": \"tap\"|\"scroll\"|\"key\"|\"text\"|\"sip\", ...}");
   }
   std::string kind = (*body)["kind"];
   bool delivered = false;
@@ -149,6 +150,13 @@ HttpResponse Input(const HttpRequest& request) {
       return ErrorReply(400, "text: up to 4096 bytes");
     }
     delivered = em::InjectText(platform::MultiByteToWide(text->get<std::string>()));
+  } else if (kind == "sip") {
+    // The panel's own key: the user lowers it (or raises it) as the shell would.
+    auto raised = body->find("raised");
+    if (raised == body->end() || !raised->is_boolean()) {
+      return ErrorReply(400, "raised: true or false");
+    }
+    delivered = platform::SipShowIM(raised->get<bool>() ? platform::SIPF_ON : platform::SIPF_OFF);
   } else {
     return ErrorReply(400, "unknown input kind");
   }

@@ -6,13 +6,16 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "platform/emulated/storage/journal_entries.h"
 #include "platform/emulated/toolkit/ui_store.h"
+#include "platform/shell_ui.h"
 #include "tests/support/test_device.h"
 
 namespace emulator {
 namespace {
 
 namespace fs = std::filesystem;
+namespace em = platform::emulated;
 using nlohmann::json;
 
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "rest";
@@ -97,6 +100,8 @@ TEST_F(DeviceApiTest, RefusesMalformedInput) {
       R"({"kind": "key", "key": "launch"})",
       R"({"kind": "key"})",
       R"({"kind": "text", "text": 5})",
+      R"({"kind": "sip"})",
+      R"({"kind": "sip", "raised": "no"})",
       json{{"kind", "text"}, {"text", std::string(5000, 'a')}}.dump(),
       R"({"kind": "tap", "x": 10, "y": 10, "control": "yes"})",
       R"({"kind": "tap", "x": 10, "y": 10, "double": 1})",
@@ -115,6 +120,17 @@ TEST_F(DeviceApiTest, RefusesMalformedInput) {
   web::HttpResponse tap = Call("POST /api/input", R"({"kind": "tap", "x": 10, "y": 10})");
   EXPECT_EQ(tap.status, 200);
   EXPECT_EQ(json::parse(tap.body)["delivered"], false);
+}
+
+// Given a raised input panel, the panel's own key on the page should lower
+// it as the shell does, journaled, and the screen should say so.
+TEST_F(DeviceApiTest, ThePanelKeyLowersTheInputPanel) {
+  ASSERT_TRUE(platform::SipShowIM(platform::SIPF_ON));
+  EXPECT_EQ(json::parse(Call("GET /api/screen").body)["sip"], true);
+  web::HttpResponse lowered = Call("POST /api/input", R"({"kind": "sip", "raised": false})");
+  EXPECT_EQ(lowered.status, 200);
+  EXPECT_EQ(json::parse(Call("GET /api/screen").body)["sip"], false);
+  EXPECT_NE(em::ReadJournal(0).back().line.find("SipShowIM SIPF_OFF"), std::string::npos);
 }
 
 // Given commands from the page, we should run the offered ones in this

@@ -33,6 +33,7 @@ struct Asset {
 constexpr Asset kAssets[] = {
     {"/", "index.html", "text/html; charset=utf-8"},
     {"/app.js", "app.js", "text/javascript; charset=utf-8"},
+    {"/controls.js", "controls.js", "text/javascript; charset=utf-8"},
     {"/screen.js", "screen.js", "text/javascript; charset=utf-8"},
     {"/panels.js", "panels.js", "text/javascript; charset=utf-8"},
     {"/style.css", "style.css", "text/css; charset=utf-8"},

@@ -45,14 +45,17 @@ export class BrowserDevice {
   }
 
   // Starts the daemon and opens its page, once its event stream is open.
-  async openPage() {
+  // The phone is drawn at `zoom` (a choice of the page's zoom bar; 1x
+  // unless asked).
+  async openPage({ zoom = "1", viewport } = {}) {
     const url = await this.startDaemon();
     this.browser = await chromium.launch({
       executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
       args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
              "--disable-background-networking", "--disable-component-update", "--disable-sync"],
     });
-    this.page = await this.browser.newPage();
+    this.page = await this.browser.newPage(viewport ? { viewport } : {});
+    await this.page.addInitScript((choice) => localStorage.setItem("kiv.zoom", choice), zoom);
     await this.page.goto(url);
     await this.page.locator("#live", { hasText: "live" }).waitFor();
     return this.page;
@@ -64,12 +67,14 @@ export class BrowserDevice {
     this.run("wait-idle");
   }
 
-  // A finger at a point of the phone's screen, once the device has done
-  // with what came before.
+  // A finger at a point of the phone's screen (device pixels), once the
+  // device has done with what came before, at whatever zoom the page shows.
   async tap(x, y) {
     this.settle();
-    const box = await this.page.locator("#screen").boundingBox();
-    await this.page.mouse.click(box.x + x, box.y + y);
+    const screen = this.page.locator("#screen");
+    const box = await screen.boundingBox();
+    const zoom = box.width / await screen.evaluate((node) => node.offsetWidth);
+    await this.page.mouse.click(box.x + (x + 0.5) * zoom, box.y + (y + 0.5) * zoom);
   }
 
   // Taps the middle of the topmost visible, enabled button that shows this

@@ -25,13 +25,11 @@ async function until(condition, what) {
 }
 
 const button = (text) => page.locator("#screen .control.button", { hasText: text });
-// Group boxes lie over the buttons they frame on the page; the device lets
-// taps through them, so the click goes to the point whatever lies above.
 // A window drawn before it has done setting up would take the tap for
 // nothing: the device is idle first.
 const tap = async (text) => {
   device("wait-idle");
-  await button(text).click({ force: true });
+  await button(text).click();
 };
 const label = (text) => page.locator("#screen .control.static", { hasText: text });
 
@@ -72,7 +70,6 @@ test("repeated starts step the indicator and the shown mode is applied", { timeo
 test("a lock holds and the mode returns at its end", { timeout: 90000 }, async () => {
   device("exec", "KivTools", "Lock");
   await button("Quit").waitFor();
-  // The mode list is drawn over the button with the height of its list.
   await tap("Lock");
   await button("Quit").waitFor({ state: "detached" });
   await until(() => globalValue("SwitchOption") === "10", "the lock hold");

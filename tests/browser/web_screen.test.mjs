@@ -44,7 +44,9 @@ after(async () => {
 test("with no window open the phone shows its home screen with the mode", async () => {
   assert.equal(await page.title(), "Kivanta device");
   await page.locator("#screen .statusbar .mode", { hasText: "Normal" }).waitFor();
-  assert.ok(await page.locator("#screen .links .link", { hasText: "Mode 4" }).isVisible());
+  // A link to a mode reads the mode's name.
+  await page.locator("#screen .links .link[title='KivTools SetMode 4']", { hasText: "Loud" })
+    .waitFor();
 });
 
 test("the dashboard follows a mode set from the command line", async () => {

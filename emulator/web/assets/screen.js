@@ -1,17 +1,80 @@
-// The phone's screen: every visible window drawn from its controls' state
-// and its display list, bottom first; a home screen with a status bar and
-// links when no window is open; the soft input panel as a keyboard. A finger
-// taps, drags lists and trees, and types; the device's next screen comes on
-// the event stream, and only windows that changed are drawn again.
+// The phone's screen: the home screen at the bottom, every visible window
+// above it drawn from its controls' state and its display list, bottom
+// first, the soft input panel as a keyboard, and open drop-down lists above
+// all. A finger taps, drags lists and trees, and types; the device's next
+// screen comes on the event stream, and only windows that changed are drawn
+// again. The phone is zoomed as a whole (1x, 2x or fit, remembered).
 "use strict";
 
 let screenState = { width: 240, height: 320, dpi: 96, sip: false, windows: [] };
-const drawnWindows = new Map();  // hwnd -> { json, node }
+const drawnWindows = new Map();  // hwnd -> { key, node, popups }
 window.kivScreenDraws = 0;       // for timing taps against redraws (kivLastDrawAt)
+
+// ---- zoom ---------------------------------------------------------------
+
+const zoomChoices = ["1", "2", "fit"];
+let zoomChoice = zoomChoices.includes(localStorage.getItem("kiv.zoom"))
+                   ? localStorage.getItem("kiv.zoom") : "fit";
+let zoom = 1;  // CSS pixels per device pixel
+
+// The largest zoom at which the phone fits beside the panels.
+function fitZoom() {
+  const high = window.innerHeight - 180, wide = window.innerWidth - 520;
+  const z = Math.min(high / screenState.height, wide / screenState.width);
+  return Math.max(0.5, Math.min(4, Math.floor(z * 20) / 20));
+}
+
+// Sizes the phone for the chosen zoom; whether the zoom changed.
+function setZoom() {
+  const wanted = zoomChoice === "fit" ? fitZoom() : Number(zoomChoice);
+  const box = $("screen-box"), screen = $("screen");
+  box.style.width = screenState.width * wanted + "px";
+  box.style.height = screenState.height * wanted + "px";
+  screen.style.transform = wanted === 1 ? "" : `scale(${wanted})`;
+  for (const button of document.querySelectorAll("#zoom button")) {
+    button.classList.toggle("active", button.dataset.zoom === zoomChoice);
+  }
+  $("zoom-figure").textContent = Math.round(wanted * 100) + " %";
+  const changed = wanted !== zoom;
+  zoom = wanted;
+  // Pictures are drawn for the pixels they cover.
+  if (changed) drawnWindows.clear();
+  return changed;
+}
+
+function applyZoom() {
+  if (setZoom()) drawScreen(screenState);
+}
+
+(function zoomBar() {
+  const box = el("div"), screen = $("screen");
+  box.id = "screen-box";
+  screen.replaceWith(box);
+  box.appendChild(screen);
+  const bar = el("p", "hint");
+  bar.id = "zoom";
+  bar.append("Zoom ");
+  for (const [choice, label] of [["1", "1\u00D7"], ["2", "2\u00D7"], ["fit", "fit"]]) {
+    const button = el("button", "", label);
+    button.dataset.zoom = choice;
+    button.onclick = () => {
+      zoomChoice = choice;
+      localStorage.setItem("kiv.zoom", choice);
+      applyZoom();
+    };
+    bar.append(button, " ");
+  }
+  const figure = el("span");
+  figure.id = "zoom-figure";
+  bar.appendChild(figure);
+  $("frame").after(bar);
+  window.addEventListener("resize", () => { if (zoomChoice === "fit") applyZoom(); });
+})();
 
 // ---- pictures -----------------------------------------------------------
 
 const pictures = new Map();  // id|transparent -> Promise of a canvas
+const missingPictures = new Set();  // retries of pictures not stored yet
 
 // The picture with its transparent colour left out, as the device draws it.
 function picture(id, transparent) {
@@ -46,22 +109,35 @@ function picture(id, transparent) {
   return pictures.get(key);
 }
 
-// A canvas showing part `from` of a picture, sized to `to`.
+// A canvas showing part `from` of a picture at `to` device pixels, with as
+// many canvas pixels as the zoomed screen gives it: sharp at every zoom.
 function pictureNode(id, from, to, transparent, cls) {
   const canvas = document.createElement("canvas");
+  const sharp = zoom * (window.devicePixelRatio || 1);
   canvas.className = cls || "image";
-  canvas.width = Math.max(1, to.w);
-  canvas.height = Math.max(1, to.h);
+  canvas.width = Math.max(1, Math.round(to.w * sharp));
+  canvas.height = Math.max(1, Math.round(to.h * sharp));
+  canvas.style.width = to.w + "px";
+  canvas.style.height = to.h + "px";
   canvas.dataset.image = id;
-  picture(id, transparent).then((source) => {
-    if (!source) return;
-    canvas.getContext("2d").drawImage(source, from.x, from.y, from.w, from.h, 0, 0, to.w, to.h);
+  const paint = (source) => {
+    if (!source) {
+      // Not stored yet: tried again with the next screen.
+      canvas.dataset.drawn = "missing";
+      missingPictures.add(() => picture(id, transparent).then(paint));
+      return;
+    }
+    const g = canvas.getContext("2d");
+    // Enlarged, a picture keeps its pixels square, as the phone shows them.
+    g.imageSmoothingEnabled = canvas.width < from.w;
+    g.drawImage(source, from.x, from.y, from.w, from.h, 0, 0, canvas.width, canvas.height);
     canvas.dataset.drawn = "1";
-  });
+  };
+  picture(id, transparent).then(paint);
   return canvas;
 }
 
-// ---- windows and controls ---------------------------------------------------
+// ---- windows ------------------------------------------------------------------
 
 function place(node, [left, top, right, bottom], origin = [0, 0]) {
   Object.assign(node.style, { left: (left - origin[0]) + "px", top: (top - origin[1]) + "px",
@@ -70,168 +146,42 @@ function place(node, [left, top, right, bottom], origin = [0, 0]) {
   return node;
 }
 
-function drawPaint(item, origin) {
-  const [l, t, r, b] = item.rect;
-  const rect = [l + origin[0], t + origin[1], r + origin[0], b + origin[1]];
+// DrawText's format: centre 1, right 2, vertical centre 4, bottom 8, word
+// break 0x10. Rectangles are the window's client pixels.
+function drawPaint(item) {
   if (item.kind === "fill") {
-    const node = place(el("div", "item fill"), rect);
+    const node = place(el("div", "item fill"), item.rect);
     node.style.background = colour(item.colour);
     return node;
   }
   if (item.kind === "text") {
-    const node = place(el("div", "item text", item.text), rect);
+    const node = place(el("div", "item text"), item.rect);
+    node.appendChild(el("span", "", item.text));
     node.style.color = colour(item.colour);
     node.style.textAlign = item.format & 1 ? "center" : item.format & 2 ? "right" : "left";
+    node.style.alignItems = item.format & 4 ? "center" : item.format & 8 ? "flex-end" : "flex-start";
+    if (item.format & 0x10) node.classList.add("wraps");
     return node;
   }
-  const [sl, st, sr, sb] = item.source;
+  const [l, t, r, b] = item.rect, [sl, st, sr, sb] = item.source;
   const node = pictureNode(item.image, { x: sl, y: st, w: sr - sl, h: sb - st },
                            { w: r - l, h: b - t }, item.transparent, "item image");
-  return place(node, rect);
+  return place(node, item.rect);
 }
 
-const kind = (control) => (control.class || "").toLowerCase();
-
-function rowsOf(control, parent) {
-  const list = el("div", "rows");
-  list.style.top = (control.headerHeight || 0) + "px";
-  const shown = control.items.slice(control.topIndex || 0);
-  shown.forEach((item, i) => {
-    const row = el("div", "row" + (item.selected ? " selected" : ""));
-    row.style.height = row.style.lineHeight = control.rowHeight + "px";
-    row.dataset.index = (control.topIndex || 0) + i;
-    parent(item, row);
-    list.appendChild(row);
-  });
-  return list;
-}
-
-function listView(control, node) {
-  if (control.headerHeight) {
-    const header = el("div", "header");
-    header.style.height = control.headerHeight + "px";
-    for (const column of control.columns) {
-      const cell = el("span", "cell", column.text);
-      cell.style.width = column.width + "px";
-      header.appendChild(cell);
-    }
-    node.appendChild(header);
-  }
-  node.appendChild(rowsOf(control, (item, row) => {
-    item.texts.forEach((text, i) => {
-      const cell = el("span", "cell", text);
-      if (control.columns[i]) cell.style.width = control.columns[i].width + "px";
-      row.appendChild(cell);
-    });
-  }));
-}
-
-function treeView(control, node) {
-  const indent = Math.round(19 * control.rowHeight / 17);
-  node.appendChild(rowsOf(control, (item, row) => {
-    row.style.paddingLeft = item.depth * indent + "px";
-    row.appendChild(el("span", "twisty", item.hasChildren ? (item.expanded ? "\u2212" : "+") : ""));
-    const piece = control.images[item.image];
-    if (piece) {
-      const [l, t, r, b] = piece.rect;
-      row.appendChild(pictureNode(piece.source, { x: l, y: t, w: r - l, h: b - t },
-                                  { w: r - l, h: b - t }, piece.transparent, "icon"));
-    }
-    row.appendChild(el("span", "label", item.texts[0] || ""));
-  }));
-}
-
-function comboBox(control, node) {
-  const shown = control.selected >= 0 && control.items[control.selected]
-                  ? control.items[control.selected].texts[0] : control.text;
-  node.appendChild(el("span", "field", shown));
-  node.appendChild(el("span", "arrow", "\u25BE"));
-}
-
-// An open drop-down lies over everything else of its window.
-function popupOf(control) {
-  const popup = place(el("div", "control popup"), control.popup);
-  popup.dataset.handle = control.hwnd;
-  popup.appendChild(rowsOf({ ...control, headerHeight: 0 }, (item, row) => {
-    row.textContent = item.texts[0] || "";
-  }));
-  return popup;
-}
-
-function edit(control, node) {
-  const text = control.text || "";
-  if (!control.focused || control.caret < 0) {
-    node.textContent = text;
-    return;
-  }
-  const from = Math.min(control.caret, control.anchor), to = Math.max(control.caret, control.anchor);
-  node.append(text.slice(0, from));
-  if (to > from) node.appendChild(el("span", "selection", text.slice(from, to)));
-  const caret = el("span", "caret");
-  if (control.caret === from && to > from) node.insertBefore(caret, node.lastChild);
-  else node.appendChild(caret);
-  node.append(text.slice(to));
-}
-
-function button(control, node) {
-  const type = control.style & 15;
-  if (type === 2 || type === 3 || type === 5 || type === 6) {
-    node.classList.add("check");
-    node.textContent = (control.check ? "\u2611 " : "\u2610 ") + control.text;
-  } else if (type === 4 || type === 9) {
-    node.classList.add("radio");
-    node.textContent = (control.check ? "\u25C9 " : "\u25CB ") + control.text;
-  } else if (type === 7) {
-    node.classList.add("group");
-    node.appendChild(el("span", "legend", control.text));
-  } else {
-    node.classList.add("push");
-    node.textContent = control.text;
-  }
-}
-
-function timePicker(control, node) {
-  node.appendChild(el("span", "field", control.text));
-  if (control.style & 1) {  // spin buttons
-    const spin = el("span", "spin");
-    spin.style.width = Math.round(16 * screenState.dpi / 96) + "px";
-    spin.append(el("span", "up", "\u25B4"), el("span", "down", "\u25BE"));
-    node.appendChild(spin);
-  }
-}
-
-const drawers = { systreeview32: treeView, syslistview32: listView, combobox: comboBox,
-                  edit, button, sysdatetimepick32: timePicker };
-
-function drawControl(control, nodes, popups) {
-  const node = place(el("div", "control " + kind(control)), control.rect);
-  node.dataset.handle = control.hwnd;
-  if (control.textColour !== undefined) node.style.color = colour(control.textColour);
-  if (kind(control) === "static" && control.background !== undefined) {
-    node.style.background = colour(control.background);
-    const align = control.style & 3;
-    if (align === 1) node.style.textAlign = "center";
-    if (align === 2) node.style.textAlign = "right";
-  }
-  if (control.enabled === false) node.classList.add("disabled");
-  if (control.focused) node.classList.add("focused");
-  const drawer = drawers[kind(control)];
-  if (drawer) drawer(control, node);
-  else node.textContent = control.text || "";
-  nodes.push(node);
-  if (control.popup) popups.push(popupOf(control));
-  for (const child of control.children || []) drawControl(child, nodes, popups);
-}
-
+// A window covers its rectangle and nothing more, as on the device: what it
+// painted, else white, then its controls, bottom first, cut at its edges.
 function drawWindow(win) {
-  const node = el("div", "window");
+  const node = place(el("div", "window"), win.rect);
   node.dataset.title = win.title;
   node.dataset.handle = win.hwnd;
   const nodes = [], popups = [];
-  for (const item of win.paint) nodes.push(drawPaint(item, win.rect));
-  for (const control of win.controls) drawControl(control, nodes, popups);
-  node.append(...nodes, ...popups);
-  return node;
+  for (const item of win.paint) nodes.push(drawPaint(item));
+  for (const control of [...win.controls].reverse()) {
+    drawControl(control, nodes, popups, win.rect);
+  }
+  node.append(...nodes);
+  return { node, popups };
 }
 
 // ---- home screen, status bar, keyboard ------------------------------------
@@ -248,29 +198,75 @@ function deviceClockText() {
   return new Date(now).toISOString().slice(11, 16);
 }
 
-async function drawHome(home) {
-  const [mode, clock] = await Promise.all([currentMode(), api("/api/clock")]);
-  clockBase = { device: Date.parse(clock.now.replace(" ", "T") + "Z"), host: Date.now(),
-                frozen: clock.frozen };
-  const bar = el("div", "statusbar");
-  const icon = mode.icon ? pictureNode(mode.icon, { x: 0, y: 0, w: 32, h: 32 }, { w: 16, h: 16 },
-                                       0xFF00FF, "icon") : el("span");
-  bar.append(icon, el("span", "mode", mode.name || "no mode"), el("span", "time", deviceClockText()));
-  const grid = el("div", "links");
-  grid.addEventListener("pointerdown", (event) => event.stopPropagation());
-  for (const words of links) {
-    const label = words[1] === "SetMode" ? `Mode ${words[2]}` : words.slice(1).join(" ") || words[0];
-    const link = el("button", "link", label);
-    link.title = words.join(" ");
-    link.onclick = (event) => { event.stopPropagation(); run("exec", ...words); };
-    grid.appendChild(link);
-  }
-  home.replaceChildren(bar, grid);
-}
-setInterval(() => {
+function showClock() {
   const time = document.querySelector("#screen .statusbar .time");
   if (time) time.textContent = deviceClockText();
-}, 15000);
+}
+
+// The device clock, read again after anything the device did: `clock set`
+// and `clock advance` move a frozen clock too.
+let clockBusy = false, clockAgain = false;
+async function readClock() {
+  if (clockBusy) { clockAgain = true; return; }
+  clockBusy = true;
+  try {
+    do {
+      clockAgain = false;
+      const clock = await api("/api/clock");
+      clockBase = { device: Date.parse(clock.now.replace(" ", "T") + "Z"), host: Date.now(),
+                    frozen: clock.frozen };
+      showClock();
+    } while (clockAgain);
+  } catch (e) {
+    // The next change asks again.
+  } finally {
+    clockBusy = false;
+  }
+}
+setInterval(showClock, 1000);
+
+async function modeNames() {
+  const names = {};
+  for (let n = 1; n <= 5; n++) {
+    names[n] = tags(await dataFile(`KivModes/KivMode${n}.txt`))["Mode Name"] || "";
+  }
+  return names;
+}
+
+const homeNode = el("div", "home");
+let homeBusy = false, homeAgain = false;
+async function drawHome() {
+  if (homeBusy) { homeAgain = true; return; }
+  homeBusy = true;
+  try {
+    do {
+      homeAgain = false;
+      const mode = await currentMode();
+      const names = await modeNames();
+      const bar = el("div", "statusbar");
+      const icon = mode.icon ? pictureNode(mode.icon, { x: 0, y: 0, w: 32, h: 32 },
+                                           { w: 16 * dpiScale, h: 16 * dpiScale }, 0xFF00FF, "icon")
+                             : el("span");
+      bar.append(icon, el("span", "mode", mode.name || "no mode"),
+                 el("span", "time", deviceClockText()));
+      const grid = el("div", "links");
+      for (const words of links) {
+        const label = words[1] === "SetMode" ? names[words[2]] || `Mode ${words[2]}`
+                                             : words.slice(1).join(" ") || words[0];
+        const link = el("button", "link", label);
+        link.title = words.join(" ");
+        link.onclick = (event) => { event.stopPropagation(); run("exec", ...words); };
+        grid.appendChild(link);
+      }
+      homeNode.replaceChildren(bar, grid);
+    } while (homeAgain);
+  } finally {
+    homeBusy = false;
+  }
+}
+homeNode.addEventListener("pointerdown", (event) => {
+  if (event.target.closest(".link")) event.stopPropagation();
+});
 
 const keyRows = ["1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"];
 function drawKeyboard() {
@@ -281,8 +277,8 @@ function drawKeyboard() {
     pad.appendChild(row);
   }
   const last = el("div", "keys");
-  last.append(el("button", "key wide", "space"), el("button", "key", "\u232B"),
-              el("button", "key", "\u21B5"));
+  last.append(el("button", "key hide", "hide"), el("button", "key wide", "space"),
+              el("button", "key", "\u232B"), el("button", "key", "\u21B5"));
   pad.appendChild(last);
   pad.addEventListener("pointerdown", (event) => event.stopPropagation());
   pad.addEventListener("click", (event) => {
@@ -290,7 +286,8 @@ function drawKeyboard() {
     const key = event.target.closest(".key");
     if (!key) return;
     const label = key.textContent;
-    if (label === "space") input({ kind: "text", text: " " });
+    if (key.classList.contains("hide")) input({ kind: "sip", raised: false });
+    else if (label === "space") input({ kind: "text", text: " " });
     else if (label === "\u232B") input({ kind: "key", key: "back" });
     else if (label === "\u21B5") input({ kind: "key", key: "return" });
     else input({ kind: "text", text: label });
@@ -300,34 +297,55 @@ function drawKeyboard() {
 
 // ---- drawing the screen -----------------------------------------------------
 
-let homeNode = null, keyboardNode = null;
+let keyboardNode = null, homeDrawn = false;
+const popupLayer = el("div", "popups");
+
+// A picture test holds the page at the screen it waits for (kivHoldWhen);
+// what comes meanwhile is drawn when it lets go (kivRelease).
+let heldState = null;
+window.kivRelease = () => {
+  window.kivHoldWhen = null;
+  window.kivHeld = false;
+  if (heldState) drawScreen(heldState);
+  heldState = null;
+};
+
 function drawScreen(state) {
+  if (window.kivHeld) { heldState = state; return; }
+  const sized = state.width !== screenState.width || state.height !== screenState.height;
   screenState = state;
+  dpiScale = (state.dpi || 96) / 96;
   const screen = $("screen");
   screen.style.width = state.width + "px";
   screen.style.height = state.height + "px";
-  const wanted = [];
+  screen.style.setProperty("--s", dpiScale);
+  if (sized || !$("screen-box").style.width) setZoom();
+  if (!homeDrawn) { homeDrawn = true; drawHome(); readClock(); }
+  const wanted = [homeNode];
+  const popups = [];
   const seen = new Set();
   for (const win of [...state.windows].reverse()) {
-    const json = JSON.stringify(win);
+    const key = zoom + "|" + JSON.stringify(win);
     let drawn = drawnWindows.get(win.hwnd);
-    if (!drawn || drawn.json !== json) {
-      drawn = { json, node: drawWindow(win) };
+    if (!drawn || drawn.key !== key) {
+      drawn = { key, ...drawWindow(win) };
       drawnWindows.set(win.hwnd, drawn);
     }
     seen.add(win.hwnd);
     wanted.push(drawn.node);
+    popups.push(...drawn.popups);
   }
   for (const hwnd of [...drawnWindows.keys()]) if (!seen.has(hwnd)) drawnWindows.delete(hwnd);
-  if (state.windows.length === 0) {
-    homeNode = homeNode || el("div", "home");
-    drawHome(homeNode);
-    wanted.push(homeNode);
-  }
   if (state.sip) {
     keyboardNode = keyboardNode || drawKeyboard();
+    keyboardNode.style.height = Math.round(80 * dpiScale) + "px";
     wanted.push(keyboardNode);
   }
+  popupLayer.replaceChildren(...popups);
+  const retries = [...missingPictures];
+  missingPictures.clear();
+  retries.forEach((retry) => retry());
+  wanted.push(popupLayer);
   // Only nodes that moved or are new touch the page.
   wanted.forEach((node, i) => {
     if (screen.children[i] !== node) screen.insertBefore(node, screen.children[i] || null);
@@ -335,10 +353,13 @@ function drawScreen(state) {
   while (screen.children.length > wanted.length) screen.lastChild.remove();
   window.kivScreenDraws++;
   window.kivLastDrawAt = performance.now();
+  if (window.kivHoldWhen && window.kivHoldWhen(state)) window.kivHeld = true;
 }
 
 onDevice("screen", async (state) => drawScreen(state || await api("/api/screen")));
-onDevice("files", () => { if (screenState.windows.length === 0) drawScreen(screenState); });
+onDevice("files", () => drawHome());
+onDevice("journal", () => readClock());
+onDevice("device", () => readClock());
 
 // ---- input ----------------------------------------------------------------------
 
@@ -349,9 +370,11 @@ function input(body) {
   return inputChain;
 }
 
+// Device pixels under the pointer, whatever the zoom.
 function screenPoint(event) {
   const rect = $("screen").getBoundingClientRect();
-  return { x: Math.round(event.clientX - rect.left), y: Math.round(event.clientY - rect.top) };
+  return { x: Math.floor((event.clientX - rect.left) / zoom),
+           y: Math.floor((event.clientY - rect.top) / zoom) };
 }
 
 const inside = ([l, t, r, b], p) => p.x >= l && p.x < r && p.y >= t && p.y < b;
@@ -367,9 +390,8 @@ function scrollableAt(point) {
     (control.children || []).forEach(visit);
   };
   for (const win of screenState.windows) {
-    if (!inside(win.rect, point)) continue;
     win.controls.forEach(visit);
-    return found;
+    if (found || inside(win.rect, point)) return found;
   }
   return null;
 }
@@ -378,7 +400,10 @@ let drag = null;
 $("screen").addEventListener("pointerdown", (event) => {
   if (event.button !== 0) return;
   const point = screenPoint(event);
-  drag = { start: point, moved: false, sent: 0, control: scrollableAt(point), ctrl: event.ctrlKey };
+  const push = event.target.closest(".control.push:not(.disabled)");
+  if (push) push.classList.add("pressed");
+  drag = { start: point, moved: false, sent: 0, control: scrollableAt(point), ctrl: event.ctrlKey,
+           push };
   $("screen").setPointerCapture(event.pointerId);
   $("screen").focus();
 });
@@ -399,11 +424,15 @@ $("screen").addEventListener("pointerup", (event) => {
   if (!drag) return;
   const done = drag;
   drag = null;
+  done.push?.classList.remove("pressed");
   if (done.moved || event.target.closest(".link, .keyboard")) return;
   window.kivTapAt = performance.now();
   input({ kind: "tap", ...done.start, control: done.ctrl });
 });
-$("screen").addEventListener("pointercancel", () => { drag = null; });
+$("screen").addEventListener("pointercancel", () => {
+  drag?.push?.classList.remove("pressed");
+  drag = null;
+});
 $("screen").addEventListener("wheel", (event) => {
   const point = screenPoint(event);
   const control = scrollableAt(point);

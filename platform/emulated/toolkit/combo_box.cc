@@ -173,6 +173,7 @@ class ComboBox : public TextControl {
       snapshot.popup = PopupRect(hwnd);
     }
     snapshot.rowHeight = ItemHeight();
+    snapshot.fieldHeight = (style() & 0x3) == CBS_SIMPLE ? 0 : FieldHeight(hwnd);
   }
 
   void Scroll(Hwnd hwnd, int rows) override {

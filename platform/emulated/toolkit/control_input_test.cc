@@ -152,6 +152,9 @@ TEST_F(ControlInputTest, ControlStatesSurviveTheirJsonForm) {
   state.anchor = 0;
   state.popup = Rect{5, 6, 7, 8};
   state.images.push_back({u"res:106", Rect{16, 0, 32, 15}, 0x00FF00});
+  state.fieldHeight = 20;
+  state.pieces.push_back({u"08", 3, 17, true, true});
+  state.pieces.push_back({u":", 17, 21, false, false});
   std::optional<emulated::ControlSnapshot> back =
       emulated::SnapshotFromJson(emulated::SnapshotToJson(state));
   ASSERT_TRUE(back);
@@ -164,6 +167,12 @@ TEST_F(ControlInputTest, ControlStatesSurviveTheirJsonForm) {
   ASSERT_EQ(back->images.size(), 1u);
   EXPECT_EQ(back->images[0].source, u"res:106");
   EXPECT_EQ(back->images[0].rect.left, 16);
+  EXPECT_EQ(back->fieldHeight, 20);
+  ASSERT_EQ(back->pieces.size(), 2u);
+  EXPECT_EQ(back->pieces[0].text, u"08");
+  EXPECT_EQ(back->pieces[0].right, 17);
+  EXPECT_TRUE(back->pieces[0].current);
+  EXPECT_FALSE(back->pieces[1].field);
   EXPECT_FALSE(emulated::SnapshotFromJson("{\"hwnd\": 1}"));
   EXPECT_FALSE(emulated::SnapshotFromJson("not json"));
 }

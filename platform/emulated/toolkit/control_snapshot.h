@@ -29,6 +29,16 @@ struct ImagePiece {
   ColorRef transparent = 0;
 };
 
+// A run of a time picker's text where the picker draws it: a field (hours,
+// minutes, seconds) or what lies between, in client pixels.
+struct TextPiece {
+  std::u16string text;
+  int left = 0;
+  int right = 0;
+  bool field = false;
+  bool current = false;  // the field that keys and spin buttons change
+};
+
 struct ControlSnapshot {
   Hwnd hwnd = Hwnd::None;
   std::u16string className;
@@ -59,6 +69,10 @@ struct ControlSnapshot {
   int caret = -1;
   int anchor = -1;
   std::optional<Rect> popup;  // an open drop-down, on the screen
+  // A drop-down's field: the height that shows the choice and takes taps
+  // while the list is closed.
+  int fieldHeight = 0;
+  std::vector<TextPiece> pieces;
   std::vector<ImagePiece> images;
 };
 

@@ -209,6 +209,9 @@ TEST_F(ControlsTest, DropDownListOpensChoosesAndTellsTheParent) {
   EXPECT_EQ(ComboBoxGetCurSel(plain), 1) << "the selection follows its item";
   EXPECT_EQ(ComboBoxDeleteString(plain, 9), CB_ERR);
 
+  EXPECT_EQ(driver->State(plain).fieldHeight, 20) << "the screen draws the closed list this high";
+  driver->TapInside(plain, Point{5, 30});  // below the field: the list is not there
+  EXPECT_FALSE(driver->State(plain).dropped);
   driver->TapInside(plain, Point{5, 5});  // on the field
   EXPECT_TRUE(driver->State(plain).dropped);
   EXPECT_THAT(Codes(), ElementsAre(CBN_SETFOCUS, CBN_DROPDOWN));
@@ -377,6 +380,39 @@ TEST_F(ControlsTest, TimePickerShowsStepsAndTellsTheParent) {
   EXPECT_EQ(GetWindowText(picker, 10), u"23:21");
   driver->Type(u"07");
   EXPECT_EQ(GetWindowText(picker, 10), u"07:21");
+}
+
+// Given a time picker as the lock screen makes it, a tap on the digits
+// where the screen draws them should choose that field: the minutes drawn
+// left of the control's middle are the minutes, not the hours.
+TEST_F(ControlsTest, TimePickerTapsReachTheFieldDrawnThere) {
+  Hwnd picker = Hwnd::None;
+  auto driver = Open([&](Hwnd dialog) {
+    InitCommonControlsEx(ICC_DATE_CLASSES);
+    picker = Make(dialog, kDateTimePickClass, 0x50810009, Rect{10, 40, 110, 60});
+    DateTimeSetFormat(picker, u"HH:mm");
+    SystemTime time = GetLocalTime();
+    time.hour = 0;
+    time.minute = 20;
+    DateTimeSetSystemTime(picker, time);
+  });
+  std::vector<emulated::TextPiece> pieces = driver->State(picker).pieces;
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[0].text, u"00");
+  EXPECT_EQ(pieces[1].text, u":");
+  EXPECT_FALSE(pieces[1].field);
+  EXPECT_EQ(pieces[2].text, u"20");
+  EXPECT_LT(pieces[2].right, 50) << "drawn from the left, as the device draws it";
+  for (int x : {pieces[2].left, (pieces[2].left + pieces[2].right) / 2, pieces[2].right - 1}) {
+    driver->TapInside(picker, Point{x, 3});
+    EXPECT_TRUE(driver->State(picker).pieces[2].current);
+    driver->TapInside(picker, Point{95, 3});  // spin up
+  }
+  EXPECT_EQ(DateTimeGetSystemTime(picker)->minute, 23);
+  EXPECT_EQ(DateTimeGetSystemTime(picker)->hour, 0);
+  driver->TapInside(picker, Point{pieces[0].right - 1, 3});
+  driver->TapInside(picker, Point{95, 3});
+  EXPECT_EQ(GetWindowText(picker, 10), u"01:23");
 }
 
 // Given a tree with a folder item, a tap on its button should ask the parent

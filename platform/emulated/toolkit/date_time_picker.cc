@@ -23,18 +23,14 @@ class DateTimePicker : public TextControl {
 
   void Tap(Hwnd hwnd, Point client, uint32_t, TapKind) override {
     Rect rect = GetClientRect(hwnd);
-    int spin = ScaleForDpi(16);
-    std::vector<Field> fields = Fields();
-    if (fields.empty()) {
+    if (Fields().empty()) {
       return;
     }
-    if ((style() & DTS_UPDOWN) != 0 && client.x >= rect.right - spin) {
+    if ((style() & DTS_UPDOWN) != 0 && client.x >= rect.right - ScaleForDpi(16)) {
       Step(hwnd, client.y < rect.bottom / 2 ? 1 : -1);
       return;
     }
-    int width = std::max(1, (rect.right - spin) / static_cast<int>(fields.size()));
-    size_t index = std::min(fields.size() - 1, static_cast<size_t>(std::max(0, client.x) / width));
-    m_field = fields[index];
+    m_field = FieldNearest(client.x);
     m_typed.clear();
     MarkDirty(hwnd);
   }
@@ -79,6 +75,12 @@ class DateTimePicker : public TextControl {
       snapshot.text += piece.text;
     }
     snapshot.format = m_format;
+    snapshot.pieces = Layout();
+    if (!snapshot.focused) {
+      for (TextPiece& piece : snapshot.pieces) {
+        piece.current = false;
+      }
+    }
   }
 
   bool SetFormat(Hwnd hwnd, std::u16string_view format) {
@@ -166,6 +168,42 @@ class DateTimePicker : public TextControl {
       i += run;
     }
     return pieces;
+  }
+
+  // Where the screen draws each piece: after a small margin, a cell per
+  // digit and a narrower one per other character. Taps are read against
+  // the same cells.
+  std::vector<TextPiece> Layout() const {
+    std::vector<TextPiece> laid;
+    int x = ScaleForDpi(2);
+    for (const Piece& piece : Pieces()) {
+      int width = 0;
+      for (char16_t c : piece.text) {
+        width += ScaleForDpi(c >= u'0' && c <= u'9' ? 6 : 3);
+      }
+      laid.push_back({piece.text, x, x + width, piece.field.has_value(), piece.field == m_field});
+      x += width;
+    }
+    return laid;
+  }
+
+  // The field drawn at x, or the one drawn nearest to it.
+  Field FieldNearest(int x) const {
+    std::vector<Piece> pieces = Pieces();
+    std::vector<TextPiece> laid = Layout();
+    std::optional<Field> best;
+    int bestDistance = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (!pieces[i].field) {
+        continue;
+      }
+      int distance = x < laid[i].left ? laid[i].left - x : std::max(0, x - laid[i].right + 1);
+      if (!best || distance < bestDistance) {
+        best = pieces[i].field;
+        bestDistance = distance;
+      }
+    }
+    return best.value_or(m_field);
   }
 
   std::vector<Field> Fields() const {

@@ -60,6 +60,28 @@ json PieceJson(const ImagePiece& piece) {
               {"transparent", piece.transparent}};
 }
 
+json PiecesJson(const std::vector<TextPiece>& pieces) {
+  json list = json::array();
+  for (const TextPiece& piece : pieces) {
+    list.push_back(json{{"text", Utf8(piece.text)},
+                        {"left", piece.left},
+                        {"right", piece.right},
+                        {"field", piece.field},
+                        {"current", piece.current}});
+  }
+  return list;
+}
+
+std::vector<TextPiece> PiecesOf(const json& value) {
+  std::vector<TextPiece> pieces;
+  for (const json& piece : value) {
+    pieces.push_back({Wide(piece.at("text")), piece.at("left").get<int>(),
+                      piece.at("right").get<int>(), piece.at("field").get<bool>(),
+                      piece.at("current").get<bool>()});
+  }
+  return pieces;
+}
+
 const char* KindName(DisplayItem::Kind kind) {
   switch (kind) {
     case DisplayItem::Kind::Fill:
@@ -113,6 +135,8 @@ std::string SnapshotToJson(const ControlSnapshot& s) {
                    {"caret", s.caret},
                    {"anchor", s.anchor},
                    {"popup", s.popup ? RectJson(*s.popup) : json(nullptr)},
+                   {"fieldHeight", s.fieldHeight},
+                   {"pieces", PiecesJson(s.pieces)},
                    {"images", images}});
 }
 
@@ -154,6 +178,11 @@ std::optional<ControlSnapshot> SnapshotFromJson(std::string_view text) {
     s.anchor = value.at("anchor").get<int>();
     if (!value.at("popup").is_null()) {
       s.popup = RectOf(value.at("popup"));
+    }
+    // Kept by an older build of the toolkit: without them.
+    s.fieldHeight = value.value("fieldHeight", 0);
+    if (value.contains("pieces")) {
+      s.pieces = PiecesOf(value.at("pieces"));
     }
     for (const json& piece : value.at("images")) {
       s.images.push_back({Wide(piece.at("source")), RectOf(piece.at("rect")),

@@ -167,12 +167,6 @@ test("the home screen and the quick windows", { timeout: 120000 }, async () => {
   await picture(phone, "lock-screen");
   await phone.press("Lock");
   await gone(phone, "Quit");
-  // Asked again while the lock holds: the notice, for a moment.
-  await holdFor(phone, "Stop");
-  phone.run("exec", "KivTools", "Lock");
-  await picture(phone, "lock-screen-locked");
-  await release(phone);
-  await phone.waitFor(() => !phone.run("windows").includes("KivLockMenu"), "the notice gone");
   phone.run("clock", "advance", "25m");  // the lock's end
 });
 

@@ -165,9 +165,9 @@ test("the home screen and the quick windows", { timeout: 120000 }, async () => {
   phone.run("exec", "KivTools", "Lock");
   await shows(phone, "Quit");
   await picture(phone, "lock-screen");
-  await phone.press("Lock");
+  await phone.press("Quit");
   await gone(phone, "Quit");
-  phone.run("clock", "advance", "25m");  // the lock's end
+  phone.run("clock", "advance", "25m");
 });
 
 test("the tools window, its switch options, the mode manager and its dialogs",

@@ -81,15 +81,44 @@ ExpansionWindow ImportWindow(FileTime deviceNow) {
   return {today - kDaysBack * kDay, today + (kDaysAhead + 1) * kDay};
 }
 
-CalendarImport ImportCalendar(std::string_view text) {
+CalendarImport ImportCalendar(std::string_view text, std::u16string_view source) {
   CalendarImport result;
   result.window = ImportWindow(platform::emulated::DeviceNow());
   result.expansion = ExpandCalendar(text, result.window);
-  if (!result.expansion.appointments.empty() &&
-      !platform::emulated::AddAppointments(result.expansion.appointments)) {
+  for (platform::emulated::Appointment& appointment : result.expansion.appointments) {
+    appointment.source = source;
+  }
+  if (result.expansion.appointments.empty()) {
+    return result;
+  }
+  std::optional<platform::emulated::ImportReplaced> replaced =
+      platform::emulated::ReplaceImported(result.expansion.appointments);
+  if (!replaced) {
     throw CalendarError("the device's calendar could not be written; nothing was imported");
   }
+  result.replacedEvents = replaced->replacedEvents;
+  result.removed = replaced->removed;
   return result;
+}
+
+namespace {
+
+int RemoveImported(platform::emulated::ImportedBy by, std::u16string_view value) {
+  std::optional<int> removed = platform::emulated::DeleteImported(by, value);
+  if (!removed) {
+    throw CalendarError("the device's calendar could not be written; nothing was removed");
+  }
+  return *removed;
+}
+
+}  // namespace
+
+int DeleteImportedFile(std::u16string_view source) {
+  return RemoveImported(platform::emulated::ImportedBy::File, source);
+}
+
+int DeleteImportedEvent(std::u16string_view uid) {
+  return RemoveImported(platform::emulated::ImportedBy::Uid, uid);
 }
 
 std::string FormatImport(const CalendarImport& result) {
@@ -98,6 +127,10 @@ std::string FormatImport(const CalendarImport& result) {
                      " from " + Plural(e.events, "event") + " (occurrences from " +
                      Minutes(result.window.from).substr(0, 10) + " to " +
                      Minutes(result.window.to - kDay).substr(0, 10) + ")";
+  if (result.replacedEvents > 0) {
+    text += "; " + Plural(result.replacedEvents, "event") + " already here replaced (" +
+            Plural(result.removed, "appointment") + " removed)";
+  }
   if (e.outsideWindow > 0) {
     text += "; " + Plural(e.outsideWindow, "event") + " outside those days";
   }
@@ -111,6 +144,8 @@ nlohmann::json ImportJson(const CalendarImport& result) {
           {"from", Minutes(result.window.from).substr(0, 10)},
           {"to", Minutes(result.window.to - kDay).substr(0, 10)},
           {"outsideWindow", e.outsideWindow},
+          {"replacedEvents", result.replacedEvents},
+          {"removed", result.removed},
           {"skipped",
            {{"badRule", e.badRule},
             {"noStart", e.noStart},

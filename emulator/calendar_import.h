@@ -24,11 +24,21 @@ ExpansionWindow ImportWindow(platform::FileTime deviceNow);
 struct CalendarImport {
   ExpansionWindow window;
   CalendarExpansion expansion;  // its appointments are now in the store
+  int replacedEvents = 0;       // events that were here already (by UID)
+  int removed = 0;              // their occurrences that gave way
 };
 
-// Expands the text and adds every occurrence in one transaction, or none.
+// Expands the text and adds every occurrence in one transaction, or none;
+// an event that is here already (the same UID) is replaced, not doubled.
+// source: the file's name, by which its appointments can go again.
 // Throws CalendarError with a one-line message.
-CalendarImport ImportCalendar(std::string_view text);
+CalendarImport ImportCalendar(std::string_view text, std::u16string_view source);
+
+// Removes the appointments imported from the file of that name, or the
+// occurrences of one imported event; how many. Throws CalendarError when
+// the store cannot be written.
+int DeleteImportedFile(std::u16string_view source);
+int DeleteImportedEvent(std::u16string_view uid);
 
 // "added 12 appointments from 3 events (occurrences from 2026-11-15 to
 // 2028-01-20); skipped 1 event: 1 with a recurrence libical refuses".

@@ -23,7 +23,7 @@ std::string CannotWrite() {
 }  // namespace
 
 AdvanceOutcome AdvanceFrozenClock(FileTime span, std::chrono::milliseconds idleTimeout,
-                                  const SettledHook& settled) {
+                                  const SettledHook& settled, const StartFilter& starts) {
   using namespace platform::emulated;
   AdvanceOutcome outcome;
   const FileTime start = GetClockState().frozenAt;
@@ -33,7 +33,7 @@ AdvanceOutcome AdvanceFrozenClock(FileTime span, std::chrono::milliseconds idleT
     // Taken before the clock moves, so that a running daemon cannot start it
     // as well.
     TakeResult taken = scheduler.Take(due->request);
-    if (taken == TakeResult::Changed) {
+    if (taken == TakeResult::Changed || (starts && !starts(due->request))) {
       continue;
     }
     if (taken == TakeResult::Failed || !SetClockFrozen(platform::FileTimeToSystemTime(

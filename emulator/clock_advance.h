@@ -22,6 +22,8 @@ struct AdvanceOutcome {
 
 // Called once the device has settled after each start.
 using SettledHook = std::function<void(const FiredRequest&)>;
+// Whether a due request is started; one that is not is taken all the same.
+using StartFilter = std::function<bool(const platform::emulated::RunAtTimeRequest&)>;
 
 // Requires a frozen clock. Fires in time order each request due by the end
 // of the span (also those that the started programs register on the way),
@@ -30,6 +32,6 @@ using SettledHook = std::function<void(const FiredRequest&)>;
 // the current time. Throws std::runtime_error when device.db cannot be
 // written.
 AdvanceOutcome AdvanceFrozenClock(platform::FileTime span, std::chrono::milliseconds idleTimeout,
-                                  const SettledHook& settled = {});
+                                  const SettledHook& settled = {}, const StartFilter& starts = {});
 
 }  // namespace emulator

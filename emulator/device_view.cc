@@ -177,6 +177,24 @@ Json RadioStateJson() {
 
 namespace {
 
+// An imported event is one entry, however many occurrences it has: its
+// first, how many, and the file it came from.
+bool JoinSeries(Json& list, std::map<std::u16string, size_t>& byUid,
+                const em::StoredAppointment& stored) {
+  const em::Appointment& a = stored.appointment;
+  if (a.uid.empty()) {
+    return false;
+  }
+  auto [it, added] = byUid.emplace(a.uid, list.size());
+  if (added) {
+    return false;
+  }
+  Json& entry = list[it->second];
+  entry["occurrences"] = entry["occurrences"].get<int>() + 1;
+  entry["lastStart"] = Minutes(a.start);
+  return true;
+}
+
 Json AppointmentJson(const em::StoredAppointment& stored) {
   const em::Appointment& a = stored.appointment;
   const char* repeat = a.repeat == em::Repeat::Daily    ? "daily"
@@ -192,16 +210,23 @@ Json AppointmentJson(const em::StoredAppointment& stored) {
       {"repeat", repeat},
       {"repeatUntil",
        a.repeat == em::Repeat::None ? Json(nullptr) : Json(Minutes(a.repeatUntil).substr(0, 10))},
-      {"subject", WideToMultiByte(a.subject)}};
+      {"subject", WideToMultiByte(a.subject)},
+      {"uid", WideToMultiByte(a.uid)},
+      {"source", WideToMultiByte(a.source)},
+      {"occurrences", 1},
+      {"lastStart", Minutes(a.start)}};
 }
 
 }  // namespace
 
 Json CalendarJson() {
   Json list = Json::array();
+  std::map<std::u16string, size_t> byUid;
   for (const em::StoredAppointment& stored :
        em::ListAppointments().value_or(std::vector<em::StoredAppointment>{})) {
-    list.push_back(AppointmentJson(stored));
+    if (!JoinSeries(list, byUid, stored)) {
+      list.push_back(AppointmentJson(stored));
+    }
   }
   return list;
 }
@@ -209,16 +234,21 @@ Json CalendarJson() {
 Json CalendarPageJson(int64_t afterId, size_t limit) {
   Json list = Json::array();
   Json next = nullptr;
+  std::map<std::u16string, size_t> byUid;
+  int64_t last = afterId;
   for (const em::StoredAppointment& stored :
        em::ListAppointments().value_or(std::vector<em::StoredAppointment>{})) {
     if (stored.oid <= afterId) {
       continue;
     }
-    if (list.size() == limit) {
-      next = list.back()["id"];
-      break;
+    if (!JoinSeries(list, byUid, stored)) {
+      if (list.size() == limit) {
+        next = last;
+        break;
+      }
+      list.push_back(AppointmentJson(stored));
     }
-    list.push_back(AppointmentJson(stored));
+    last = stored.oid;
   }
   return Json{{"appointments", list}, {"next", next}};
 }
@@ -292,7 +322,8 @@ Json ModeChangesJson(const std::vector<ModeChange>& changes) {
     list.push_back(Json{{"time", em::FormatDeviceTime(change.at)},
                         {"from", WideToMultiByte(change.from)},
                         {"to", WideToMultiByte(change.to)},
-                        {"cause", change.cause}});
+                        {"cause", change.cause},
+                        {"toMode", WideToMultiByte(change.toMode)}});
   }
   return list;
 }

@@ -389,6 +389,7 @@ EventReader::Outcome EventReader::Read(std::vector<Appointment>& out) {
   appointment.categories = Categories(m_event);
   appointment.busyStatus = BusyStatus(m_event);
   appointment.allDay = m_start.is_date != 0;
+  appointment.uid = platform::MultiByteToWide(m_uid);
   for (const auto& [key, span] : m_spans) {
     appointment.start = key;
     appointment.end = std::max(key, span.end.Local());

@@ -5,11 +5,10 @@
 
 #include <stdexcept>
 
-#include "common/config_file.h"
-#include "common/data_paths.h"
-#include "common/text.h"
+#include "KivTools/rules/switch_cause.h"
 #include "emulator/clock_advance.h"
 #include "emulator/device_builder.h"
+#include "emulator/last_switch.h"
 #include "platform/codepage.h"
 #include "platform/emulated/clock/device_clock.h"
 #include "platform/emulated/process/process_table.h"
@@ -138,51 +137,42 @@ void DeviceCopy::ForgetOriginalProcesses() const {
   }
 }
 
-std::u16string GlobalValue(std::u16string_view key) {
-  kiv::ConfigFile file;
-  file.Open(kiv::GlobalConfigPathIn(kProgramFolder));
-  return file.GetValue(key);
+kiv::SwitchState ReadSwitchState() {
+  return kiv::ReadSwitchState(kProgramFolder);
 }
 
-std::u16string ModeName(std::u16string_view mode) {
-  kiv::ConfigFile file;
-  std::u16string name;
-  if (file.Open(kiv::ModeFilePathIn(kProgramFolder, mode))) {
-    name = file.GetValue(u"Mode Name");
-  }
-  return name.empty() ? u"mode " + std::u16string(mode) : name;
+// What made the switch, as the copy's journal shows it (a start that hosts
+// the background window may switch on a cell report); else the program the
+// daemon started, with its one word.
+std::string CauseOf(const kiv::SwitchState& before, const kiv::SwitchState& after,
+                    const FiredRequest& fired) {
+  std::optional<LastApply> apply = FindLastApply();
+  const kiv::Trigger trigger = apply && apply->at >= fired.firedAt
+                                   ? apply->trigger
+                                   : kiv::TriggerOf(fired.request.path, {u"AppRunAtTime"});
+  return std::string(
+      kiv::CauseName(kiv::CauseOfSwitch(trigger, before.holdKind(), after.holdKind())));
 }
 
-struct SwitchState {
-  std::u16string mode;
-  std::u16string hold;
-};
+// Thrown by a start after which the preview has seen enough.
+struct Enough {};
 
-SwitchState ReadSwitchState() {
-  return {GlobalValue(kiv::keys::kDefaultMode), GlobalValue(kiv::keys::kSwitchOption)};
-}
-
-const char* CauseOf(const SwitchState& before, const SwitchState& after,
-                    std::u16string_view program) {
-  if (before.hold == kiv::kHoldLock && after.hold != kiv::kHoldLock) {
-    return "lock end";
+// Enough once the mode has changed and the hold the device started in has
+// ended.
+bool SeenEnough(const std::vector<SwitchEvent>& events, kiv::Hold startHold) {
+  bool modeChanged = false;
+  bool holdEnded = startHold == kiv::Hold::Free;
+  for (const SwitchEvent& event : events) {
+    modeChanged = modeChanged || event.before.mode != event.after.mode;
+    holdEnded = holdEnded || event.after.holdKind() != startHold;
   }
-  if (after.hold == kiv::kHoldCalendar) {
-    return "calendar start";
-  }
-  if (before.hold == kiv::kHoldCalendar) {
-    return "calendar end";
-  }
-  if (kiv::ToLower(program).ends_with(u"kivwakeup.exe")) {
-    return "cell";
-  }
-  return "time entry";
+  return modeChanged && holdEnded;
 }
 
 }  // namespace
 
-std::vector<ModeChange> PreviewModeChanges(const fs::path& root, int days,
-                                           std::chrono::milliseconds idleTimeout) {
+SwitchEvents PreviewSwitchEvents(const fs::path& root, int days,
+                                 std::chrono::milliseconds idleTimeout, PreviewExtent extent) {
   using namespace platform::emulated;
   const FileTime now = DeviceNow();
   InterruptGuard interrupts;
@@ -190,27 +180,62 @@ std::vector<ModeChange> PreviewModeChanges(const fs::path& root, int days,
   if (!SetClockFrozen(platform::FileTimeToSystemTime(now))) {
     throw std::runtime_error("cannot set the clock of the copy of the device");
   }
-  std::vector<ModeChange> changes;
-  SwitchState state = ReadSwitchState();
+  SwitchEvents result;
+  result.reached = now + static_cast<FileTime>(days) * kTicksPerDay;
+  kiv::SwitchState state = ReadSwitchState();
+  const kiv::Hold startHold = state.holdKind();
   auto settled = [&](const FiredRequest& fired) {
     if (g_interrupted != 0) {
       throw std::runtime_error("preview interrupted");
     }
-    SwitchState next = ReadSwitchState();
-    if (next.mode != state.mode) {
-      changes.push_back({fired.firedAt, ModeName(state.mode), ModeName(next.mode),
-                         CauseOf(state, next, fired.request.path)});
+    kiv::SwitchState next = ReadSwitchState();
+    if (next.mode != state.mode || next.holdKind() != state.holdKind()) {
+      result.events.push_back({fired.firedAt, state, next, CauseOf(state, next, fired)});
     }
     state = next;
+    if (extent == PreviewExtent::UntilNextSwitch && SeenEnough(result.events, startHold)) {
+      result.reached = fired.firedAt;
+      throw Enough{};
+    }
   };
-  AdvanceOutcome outcome =
-      AdvanceFrozenClock(static_cast<FileTime>(days) * kTicksPerDay, idleTimeout, settled);
-  if (outcome.busy) {
-    throw std::runtime_error("the copy of the device is not idle after " +
-                             std::to_string(idleTimeout.count() / 1000) + " s: waited for " +
-                             platform::WideToMultiByte(*outcome.busy));
+  try {
+    // The copy's cell never changes: looking for the next switch, the cell
+    // watch's restarts every few minutes (hundreds a day) would only repeat
+    // what the device knows.
+    StartFilter starts;
+    if (extent == PreviewExtent::UntilNextSwitch) {
+      starts = [](const platform::emulated::RunAtTimeRequest& request) {
+        return kiv::TriggerOf(request.path, {u"AppRunAtTime"}) != kiv::Trigger::Cell;
+      };
+    }
+    AdvanceOutcome outcome = AdvanceFrozenClock(static_cast<FileTime>(days) * kTicksPerDay,
+                                                idleTimeout, settled, starts);
+    if (outcome.busy) {
+      throw std::runtime_error("the copy of the device is not idle after " +
+                               std::to_string(idleTimeout.count() / 1000) + " s: waited for " +
+                               platform::WideToMultiByte(*outcome.busy));
+    }
+  } catch (const Enough&) {
+    // The copy goes with what it has shown.
+  }
+  return result;
+}
+
+std::vector<ModeChange> ModeChangesOf(const std::vector<SwitchEvent>& events) {
+  std::vector<ModeChange> changes;
+  for (const SwitchEvent& event : events) {
+    if (event.before.mode != event.after.mode) {
+      changes.push_back({event.at, kiv::ModeName(kProgramFolder, event.before.mode),
+                         kiv::ModeName(kProgramFolder, event.after.mode), event.cause,
+                         event.after.mode});
+    }
   }
   return changes;
+}
+
+std::vector<ModeChange> PreviewModeChanges(const fs::path& root, int days,
+                                           std::chrono::milliseconds idleTimeout) {
+  return ModeChangesOf(PreviewSwitchEvents(root, days, idleTimeout, PreviewExtent::AllDays).events);
 }
 
 std::string FormatModeChange(const ModeChange& change) {

@@ -9,7 +9,10 @@ of the tree (system headers) are left alone.
   common/              on platform/ (never platform/emulated/)
   KivTools/, KivWakeUp/, KivToolsShortCut/
                        on common/ and platform/; never each other
-  emulator/            on platform/ and common/; never program code
+  KivTools/rules/      the programs' rules that explain a device: on common/
+                       and platform/ alone, no other folder of KivTools/
+  emulator/            on platform/, common/ and KivTools/rules/; no other
+                       program code
   tests/support/       the fixtures: anything
   tests/, bench/       anything
 
@@ -26,6 +29,7 @@ import sys
 from pathlib import PurePosixPath
 
 PROGRAMS = ("KivTools", "KivWakeUp", "KivToolsShortCut")
+RULES = "KivTools/rules"
 SCANNED = ("common", "platform", *PROGRAMS, "emulator", "tests", "bench")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
@@ -77,6 +81,8 @@ def allowed(source, target):
         if to in ("common", "platform"):
             return None
         return "common/ stands on platform/ alone"
+    if under(source, RULES) and to == "KivTools" and not under(target, RULES):
+        return "KivTools/rules/ stands on common/ and platform/ alone"
     if owner in PROGRAMS:
         if to in (owner, "common", "platform"):
             return None
@@ -84,9 +90,9 @@ def allowed(source, target):
             return "the programs never include each other"
         return "program code uses platform/ and tests/support/"
     if owner == "emulator":
-        if to in ("emulator", "common", "platform"):
+        if to in ("emulator", "common", "platform") or under(target, RULES):
             return None
-        return "emulator/ never includes program code or tests"
+        return "emulator/ includes no program code but KivTools/rules/, and no tests"
     return None
 
 

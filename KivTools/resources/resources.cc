@@ -1,6 +1,6 @@
 #include "KivTools/resources/resources.h"
 
-#include "KivTools/resources/images.h"
+#include "KivTools/rules/mode_images.h"
 #include "common/mode_windows.h"
 
 namespace kiv {

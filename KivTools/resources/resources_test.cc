@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "KivTools/resources/images.h"
+#include "KivTools/rules/mode_images.h"
 #include "platform/gdi.h"
 #include "tests/support/test_device.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "KivTools/config/global_config.h"
-#include "KivTools/switching/calendar_rules.h"
+#include "KivTools/rules/calendar_rules.h"
 #include "KivTools/switching/switching_core.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"

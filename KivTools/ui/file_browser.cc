@@ -1,8 +1,8 @@
 #include "KivTools/ui/file_browser.h"
 
 #include "KivTools/config/language.h"
-#include "KivTools/resources/images.h"
 #include "KivTools/resources/resources.h"
+#include "KivTools/rules/mode_images.h"
 #include "KivTools/ui/control_styles.h"
 #include "common/text.h"
 #include "platform/dialog.h"

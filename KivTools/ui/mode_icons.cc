@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "KivTools/resources/images.h"
+#include "KivTools/rules/mode_images.h"
 #include "KivTools/ui/dialog_conventions.h"
 #include "common/data_paths.h"
 #include "common/install_folder.h"

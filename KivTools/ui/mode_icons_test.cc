@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "KivTools/resources/images.h"
 #include "KivTools/resources/resources.h"
+#include "KivTools/rules/mode_images.h"
 #include "KivTools/ui/dialog_conventions.h"
 #include "common/install_folder.h"
 #include "platform/file.h"

@@ -84,14 +84,20 @@ constexpr CommandEntry kCommands[] = {
   calendar list [--json]
       One appointment a line: id, start, end, busy status, all-day,
       categories, repeat, subject.
-  calendar rm ID
-      Removes an appointment; exit 1 when there is none with that id.
+      An imported event is one line, with how many occurrences it has and
+      the file it came from.
+  calendar rm ID | rm --file NAME | rm --event UID
+      Removes an appointment, everything imported from the file of that
+      name, or every occurrence of an imported event; exit 1 when there is
+      nothing to remove.
   calendar import [--json] FILE.ics
       Adds every event of an iCalendar file as appointments, recurring ones
       as their occurrences from 31 days before to 400 days after the
       device's today, in the device's local time, all in one go or none.
-      Prints how many it added and which events it skipped, or why the
-      file is refused (it may take 60 s of processor time and 3 GB).
+      An event that is here already (the same UID, from an earlier import)
+      is replaced, not added twice. Prints how many it added, how many it
+      replaced and which events it skipped, or why the file is refused (it
+      may take 60 s of processor time and 3 GB).
   calendar occurrences --from YYYY-MM-DD --to YYYY-MM-DD [--json]
       The appointments and occurrences of series on those days, as the
       programs see them, in start order: start, end, busy status,
@@ -150,6 +156,15 @@ constexpr CommandEntry kCommands[] = {
       Runs a copy of the device N days ahead (default 7) under a frozen
       clock and prints every mode change: time, old and new mode, and its
       cause. The device itself is not touched.
+)"},
+    {"why", WhyCommand,
+     R"(  why [--days N] [--timeline] [--json]
+      Why the device is in its mode: the current mode, the hold and when it
+      ends, the last switch with its time and cause, the next switch with
+      its time, mode and cause, and the switch rules that do not do what
+      they seem to. A copy of the device runs ahead until the next switch
+      and the hold's end, at most N days (default 7); --timeline runs it
+      all N days and lists every switch on the way.
 )"},
 };
 

@@ -1,5 +1,6 @@
 #include "emulator/app/device_api.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,12 +12,16 @@
 #include <mutex>
 #include <set>
 
+#include "KivTools/rules/mode_images.h"
+#include "common/data_paths.h"
 #include "emulator/app/commands.h"
 #include "emulator/app/kivdevice_runner.h"
 #include "emulator/calendar_import.h"
+#include "emulator/call_log.h"
 #include "emulator/child_reaper.h"
 #include "emulator/cli/screen_commands.h"
 #include "emulator/device_view.h"
+#include "emulator/why.h"
 #include "platform/codepage.h"
 #include "platform/emulated/clock/device_clock.h"
 #include "platform/emulated/storage/device_root.h"
@@ -182,16 +187,29 @@ std::optional<std::vector<std::string>> CommandWords(const HttpRequest& request)
 // catches a process that waits on something instead.
 constexpr std::chrono::seconds kImportWallLimit{300};
 
-// The uploaded bytes in a file of this user's alone, removed afterwards.
+// The name a file had on the page's side, as a file name of its own: what
+// an import is known by, to be removed by it again.
+std::string UploadName(const std::string& given) {
+  std::string name = fs::path(given).filename().string();
+  const bool plain = !name.empty() && name != "." && name != ".." && name.size() <= 200 &&
+                     name.find_first_of("/\\") == std::string::npos;
+  return plain ? name : "upload";
+}
+
+// The uploaded bytes in a file of this user's alone, under the name it had
+// in a folder of its own, removed afterwards.
 class ImportFileCopy {
  public:
-  static std::optional<ImportFileCopy> Write(const std::string& bytes) {
-    std::string name = (fs::temp_directory_path() / "kiv-import-XXXXXX").string();
-    int fd = ::mkstemp(name.data());
+  static std::optional<ImportFileCopy> Write(const std::string& bytes, const std::string& given) {
+    std::string folder = (fs::temp_directory_path() / "kiv-import-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) {
+      return std::nullopt;
+    }
+    ImportFileCopy copy(fs::path(folder) / UploadName(given));
+    int fd = ::open(copy.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       return std::nullopt;
     }
-    ImportFileCopy copy(name);
     size_t done = 0;
     while (done < bytes.size()) {
       ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -212,6 +230,7 @@ class ImportFileCopy {
     if (!m_path.empty()) {
       std::error_code ignored;
       fs::remove(m_path, ignored);
+      fs::remove(m_path.parent_path(), ignored);
     }
   }
   const fs::path& path() const { return m_path; }
@@ -294,12 +313,45 @@ class Api {
   // kivdevice process of its own: it keeps to the import bounds, so no file
   // holds up this process, its workers or its end. One import at a time;
   // another is turned away rather than left waiting on a worker.
+  // Why the device is in its mode. Without a look ahead the device is only
+  // read, here; with it, from a process of its own as a preview is, one at
+  // a time: the page asks again after every change, and a second copy of
+  // the device beside the first would only slow both.
+  HttpResponse Why(const HttpRequest& request) {
+    std::optional<int64_t> days = NumberOr(request.Param("days"), 7, 0, 366);
+    if (!days) {
+      return ErrorReply(400, "days: 0 to 366");
+    }
+    if (*days == 0) {
+      return Reply(
+          ExplanationJson(ExplainDevice(m_options.root, 0, {}, PreviewExtent::UntilNextSwitch)));
+    }
+    std::lock_guard lock(m_whyMutex);
+    CommandOutput output;
+    {
+      auto children = HoldChildren();
+      std::vector<std::string> words = {"why", "--days", std::to_string(*days), "--json"};
+      if (request.Param("timeline") == "1") {
+        words.push_back("--timeline");
+      }
+      output = m_preview(words);
+    }
+    ReapEndedChildren();
+    Json why = Json::parse(output.out, nullptr, false);
+    if (output.exitCode != 0 || !why.is_object()) {
+      return web::JsonReply(
+          500, JsonText(Json{{"error", output.err.empty() ? "the device could not be explained"
+                                                          : output.err}}));
+    }
+    return Reply(why);
+  }
+
   HttpResponse ImportFile(const HttpRequest& request, const char* store) {
     std::unique_lock lock(m_importMutex, std::try_to_lock);
     if (!lock.owns_lock()) {
       return ErrorReply(409, "another import is running; nothing was imported");
     }
-    std::optional<ImportFileCopy> copy = ImportFileCopy::Write(request.body);
+    std::optional<ImportFileCopy> copy = ImportFileCopy::Write(request.body, request.Param("name"));
     if (!copy) {
       return ErrorReply(500, "the file could not be stored for its import; nothing was imported");
     }
@@ -329,6 +381,7 @@ class Api {
   CommandRunner m_import;
   std::mutex m_commandMutex;
   std::mutex m_importMutex;
+  std::mutex m_whyMutex;
 };
 
 // What the calendar holds for the coming days, from the device's clock on:
@@ -431,6 +484,19 @@ std::optional<fs::path> InsideFileSystem(const fs::path& root, std::u16string_vi
   return at;
 }
 
+// A mode's built-in picture before any program has drawn it: the page shows
+// the current mode's picture from the start.
+std::optional<std::vector<uint8_t>> BuiltInModeImage(int id) {
+  const int modes = kiv::kLastMode - kiv::kFirstMode + 1;
+  if (id >= kiv::kFirstSmallModeImage && id < kiv::kFirstSmallModeImage + modes) {
+    return kiv::ModeImagePng(id - kiv::kFirstSmallModeImage + 1, 32);
+  }
+  if (id >= kiv::kFirstLargeModeImage && id < kiv::kFirstLargeModeImage + modes) {
+    return kiv::ModeImagePng(id - kiv::kFirstLargeModeImage + 1, 64);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Picture> ReadPicture(const fs::path& root, std::string_view id) {
@@ -442,6 +508,9 @@ std::optional<Picture> ReadPicture(const fs::path& root, std::string_view id) {
     }
     std::optional<std::vector<uint8_t>> stored =
         em::ReadImageBytes(platform::MultiByteToWide(std::string(id)));
+    if (!stored) {
+      stored = BuiltInModeImage(static_cast<int>(*Number(number, 0, 65535)));
+    }
     if (!stored) {
       return std::nullopt;
     }
@@ -481,6 +550,14 @@ std::vector<web::ApiRoute> DeviceApiRoutes(const DeviceApiOptions& options) {
       {"GET", "/api/registry", get(RegistryJson)},
       {"GET", "/api/journal", Journal},
       {"GET", "/api/preview", [api](const HttpRequest& r) { return api->Preview(r); }},
+      {"GET", "/api/why", [api](const HttpRequest& r) { return api->Why(r); }},
+      {"GET", "/api/mode", get(CurrentModeJson)},
+      {"GET", "/api/ring", get(RingJson)},
+      {"GET", "/api/calls", [](const HttpRequest&) { return Reply(CallLogJson(ReadCallLog())); }},
+      {"GET", "/api/limits",
+       [](const HttpRequest&) {
+         return Reply(Json{{"maxUploadBytes", kMaxUploadBytes}});
+       }},
       {"GET", "/api/image", [api](const HttpRequest& r) { return api->Image(r); }},
       {"POST", "/api/input", Input},
       {"POST", "/api/command", [api](const HttpRequest& r) { return api->Command(r); }},

@@ -1,6 +1,9 @@
 #include <charconv>
+#include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <set>
 
 #include "emulator/calendar_import.h"
 #include "emulator/cli/command.h"
@@ -21,8 +24,8 @@ using platform::emulated::Repeat;
 constexpr const char* kUsage =
     "calendar add --start \"YYYY-MM-DD HH:MM\" --end \"YYYY-MM-DD HH:MM\" [--busy 0-3] "
     "[--categories TEXT] [--allday] [--repeat daily|weekly --until YYYY-MM-DD] "
-    "[--subject TEXT] | list [--json] | rm ID | import [--json] FILE.ics | occurrences --from "
-    "YYYY-MM-DD "
+    "[--subject TEXT] | list [--json] | rm ID | rm --file NAME | rm --event UID | "
+    "import [--json] FILE.ics | occurrences --from YYYY-MM-DD "
     "--to YYYY-MM-DD [--json]";
 
 platform::FileTime ParseTime(const std::string& option, const std::string& text) {
@@ -120,17 +123,39 @@ std::string RepeatText(const Appointment& appointment) {
   return "none";
 }
 
+// An imported event is one line, with how many occurrences it has.
 int List(std::ostream& out) {
   auto list = platform::emulated::ListAppointments();
   if (!list) {
     throw CommandError("cannot read the calendar", 1);
   }
+  std::map<std::u16string, std::pair<int, platform::FileTime>> series;
+  for (const platform::emulated::StoredAppointment& stored : *list) {
+    if (!stored.appointment.uid.empty()) {
+      auto& [count, last] = series[stored.appointment.uid];
+      ++count;
+      last = stored.appointment.start;
+    }
+  }
+  std::set<std::u16string> shown;
   for (const platform::emulated::StoredAppointment& stored : *list) {
     const Appointment& a = stored.appointment;
+    if (!a.uid.empty() && !shown.insert(a.uid).second) {
+      continue;
+    }
+    std::string repeat = RepeatText(a);
+    if (!a.uid.empty() && series[a.uid].first > 1) {
+      repeat = std::to_string(series[a.uid].first) + " occurrences until " +
+               Minutes(series[a.uid].second).substr(0, 10);
+    }
     out << stored.oid << " " << Minutes(a.start) << " " << Minutes(a.end) << " busy "
         << a.busyStatus << " allday " << (a.allDay ? "yes" : "no") << " categories \""
-        << platform::WideToMultiByte(a.categories) << "\" repeat " << RepeatText(a) << " subject \""
-        << platform::WideToMultiByte(a.subject) << "\"\n";
+        << platform::WideToMultiByte(a.categories) << "\" repeat " << repeat << " subject \""
+        << platform::WideToMultiByte(a.subject) << "\"";
+    if (!a.source.empty()) {
+      out << " from \"" << platform::WideToMultiByte(a.source) << "\"";
+    }
+    out << "\n";
   }
   return 0;
 }
@@ -148,8 +173,13 @@ int64_t ParseId(const std::string& text) {
 constexpr size_t kMaxCalendarBytes = 64'000'000;
 
 int Import(const Invocation& invocation, std::ostream& out) {
-  return RunImport(invocation, out, kMaxCalendarBytes, [](const std::string& text) {
-    emulator::CalendarImport result = emulator::ImportCalendar(text);
+  // What it imports is known by the file's name, to be removed by it.
+  const std::u16string source = platform::MultiByteToWide(
+      std::filesystem::path(invocation.args.empty() ? "" : invocation.args.back())
+          .filename()
+          .string());
+  return RunImport(invocation, out, kMaxCalendarBytes, [&](const std::string& text) {
+    emulator::CalendarImport result = emulator::ImportCalendar(text, source);
     return ImportDone{emulator::FormatImport(result), emulator::ImportJson(result)};
   });
 }
@@ -207,6 +237,25 @@ int CalendarCommand(const Invocation& invocation, std::ostream& out) {
   }
   if (verb == "occurrences") {
     return Occurrences(invocation, out);
+  }
+  if (verb == "rm" && args.size() == 3 && (args[1] == "--file" || args[1] == "--event")) {
+    OpenDevice(invocation);
+    const std::u16string value = platform::MultiByteToWide(args[2]);
+    int removed = 0;
+    try {
+      removed = args[1] == "--file" ? emulator::DeleteImportedFile(value)
+                                    : emulator::DeleteImportedEvent(value);
+    } catch (const emulator::CalendarError& error) {
+      throw CommandError(error.what(), 1);
+    }
+    if (removed == 0) {
+      throw CommandError(
+          std::string(args[1] == "--file" ? "nothing was imported from " : "no imported event ") +
+              args[2],
+          1);
+    }
+    out << "removed " << removed << (removed == 1 ? " appointment" : " appointments") << "\n";
+    return 0;
   }
   if (verb == "rm" && args.size() == 2) {
     int64_t id = ParseId(args[1]);

@@ -58,5 +58,6 @@ int CalendarCommand(const Invocation& invocation, std::ostream& out);
 int ContactsCommand(const Invocation& invocation, std::ostream& out);
 int PreviewCommand(const Invocation& invocation, std::ostream& out);
 int StatesCommand(const Invocation& invocation, std::ostream& out);
+int WhyCommand(const Invocation& invocation, std::ostream& out);
 
 }  // namespace emulator::cli

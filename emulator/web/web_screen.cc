@@ -115,9 +115,38 @@ BodyAllowance WebScreen::AllowBody(const HttpRequest& head) const {
   return {};
 }
 
+namespace {
+
+// The page itself, asked without its token (or another one): a person
+// reads why and where the right address is. It holds nothing of the device.
+HttpResponse RefusedPage(std::string_view why) {
+  HttpResponse response = JsonReply(403, "");
+  response.contentType = "text/html; charset=utf-8";
+  response.body = R"(<!doctype html><html lang="en"><head><meta charset="utf-8">
+<title>Kivanta device: address without its key</title></head>
+<body style="font: 15px system-ui, sans-serif; max-width: 40em; margin: 3em auto">
+<h1>This address needs its key</h1>
+<p>The web screen of a Kivanta device answers only the exact address it printed when it
+started: the address ends in <code>?token=</code> and a long key.</p>
+<p>Find it in the output of <code>scripts/start.sh</code>, or of
+<code>kivdevice --root DEVICE start --http 127.0.0.1:8240</code>, on the line
+<code>http://127.0.0.1:PORT/?token=...</code>, and open that address. A daemon that was
+started again has a new key.</p>
+<p>Refused because: )" +
+                  std::string(why) + R"(.</p>
+</body></html>
+)";
+  return response;
+}
+
+}  // namespace
+
 HttpResponse WebScreen::Handle(const HttpRequest& request) const {
   Verdict verdict = Admit(request);
   if (verdict != Verdict::Allowed) {
+    if (request.path == "/" && request.method == "GET") {
+      return RefusedPage(Refusal(verdict));
+    }
     return ErrorReply(403, Refusal(verdict));
   }
   return Route(request);

@@ -96,6 +96,12 @@ expect_violation "one program includes another" \
 expect_violation "the emulator includes program code" \
   "emulator/planted.cc:1 includes KivTools/switching/time_switch.h" \
   emulator/planted.cc KivTools/switching/time_switch.h
+expect_violation "the emulator includes the wake-up helper" \
+  "emulator/cli/planted.cc:1 includes KivWakeUp/wake_up.h" \
+  emulator/cli/planted.cc KivWakeUp/wake_up.h
+expect_violation "the programs' rules include another folder of the main program" \
+  "KivTools/rules/planted.cc:1 includes KivTools/config/event_log.h" \
+  KivTools/rules/planted.cc KivTools/config/event_log.h
 expect_violation "program code includes a test fixture outside its tests" \
   "KivTools/app/planted.cc:1 includes tests/support/test_device.h" \
   KivTools/app/planted.cc tests/support/test_device.h

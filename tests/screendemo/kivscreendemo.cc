@@ -5,7 +5,7 @@
 // at the top; "Done" ends the program.
 #include <string>
 
-#include "KivTools/resources/images.h"
+#include "KivTools/rules/mode_images.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/shell_ui.h"

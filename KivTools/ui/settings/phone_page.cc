@@ -32,16 +32,6 @@ void SelectStartingWith(Hwnd list, std::u16string_view text) {
 
 }  // namespace
 
-int RingTypePosition(std::u16string_view script) {
-  const std::u16string lower = ToLower(script);
-  for (size_t position = 1; position < kRingTypes.size(); ++position) {
-    if (lower == kRingTypes[position].script) {
-      return static_cast<int>(position);
-    }
-  }
-  return 0;
-}
-
 void PhonePage::Create(const ConfigFile& language) {
   using platform::kButtonClass;
   using platform::kComboBoxClass;

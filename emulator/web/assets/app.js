@@ -37,37 +37,28 @@ function colour(value) {
   return `rgb(${value & 255}, ${(value >> 8) & 255}, ${(value >> 16) & 255})`;
 }
 
-// Tagged lines of a data file: "<Key : value>".
-function tags(text) {
-  const values = {};
-  for (const match of (text || "").matchAll(/<([^:>]+) : ([^>]*)>/g)) {
-    if (!(match[1] in values)) values[match[1]] = match[2];
-  }
-  return values;
-}
+// What the device says of its mode (the current mode, the hold, the last
+// and the next switch, the coming days), asked once per change of the
+// device: the dashboard and "Why this mode" share one answer.
+let whyDays = 7;
+let whyTimeline = false;  // all the days, once asked for
 
-let dataFiles = [];
-async function dataFile(suffix) {
-  const path = dataFiles.find((f) => f.toLowerCase() === suffix.toLowerCase());
-  return path ? (await api("/api/file?path=" + encodeURIComponent(path))).text : "";
-}
-
-// The current mode from the data files: number, name, hold and icon.
+// The current mode as the device shows it (number, name, picture id as
+// "icon", hold) and the names of all modes; cheap, no look ahead.
 async function currentMode() {
-  dataFiles = (await api("/api/files")).files || [];
-  const global = tags(await dataFile("KivModes/KivPhone.txt"));
-  const number = global["DefaultMode"] || "";
-  const mode = tags(await dataFile("KivModes/KivMode" + number + ".txt"));
-  let icon = null;
-  for (const ext of ["bmp", "gif", "jpg", "png"]) {
-    const name = `KivIcons/${number}.${ext}`;
-    if (dataFiles.some((f) => f.toLowerCase() === name.toLowerCase())) {
-      icon = "file:\\Program Files\\Kivanta\\KivIcons\\" + number + "." + ext;
-      break;
-    }
-  }
-  if (!icon && number) icon = "res:" + (116 + Number(number));
-  return { number, name: mode["Mode Name"] || "", global, mode, icon };
+  const mode = await api("/api/mode");
+  return { ...mode, icon: mode.picture };
+}
+
+let whyNow = null;    // the device as it is: at once
+let whyAnswer = null; // with the look ahead: the next switch, the hold's end
+function whyAsItIs() {
+  if (!whyNow) whyNow = api("/api/why?days=0");
+  return whyNow;
+}
+function why() {
+  if (!whyAnswer) whyAnswer = api(`/api/why?days=${whyDays}&timeline=${whyTimeline ? 1 : 0}`);
+  return whyAnswer;
 }
 
 // ---- panels -------------------------------------------------------------
@@ -124,12 +115,14 @@ function connect() {
     $("live").textContent = "live";
     // What changed before the stream was open is read once more.
     for (const handler of listeners.screen) handler(null);
+    whyNow = whyAnswer = null;
     if (connected) refreshPanel();
     connected = true;
   });
   for (const name of Object.keys(listeners)) {
     events.addEventListener(name, (event) => {
       const data = JSON.parse(event.data);
+      if (name !== "screen") whyNow = whyAnswer = null;
       for (const handler of listeners[name]) handler(data);
     });
   }

@@ -46,38 +46,39 @@ function onOff(on) {
   return el("div", "value " + (on ? "on" : "off"), on ? "on" : "off");
 }
 
-const holds = { "1": "none", "8": "calendar appointment", "10": "lock screen" };
+// The mode's picture as the device shows it, and its number and name.
+function modeNode(mode) {
+  const node = el("div", "value mode");
+  if (mode.picture) {
+    node.appendChild(pictureNode(mode.picture, { x: 0, y: 0, w: 32, h: 32 }, { w: 32, h: 32 },
+                                 0xFF00FF, "icon"));
+  }
+  node.append(el("span", "name", `${mode.number} ${mode.name}`));
+  return node;
+}
 
 async function refreshDashboard() {
-  const [states, registry, radio, mode] = await Promise.all(
-      [api("/api/states"), api("/api/registry"), api("/api/radio"), currentMode()]);
+  const [states, registry, radio, ring, explained] = await Promise.all(
+      [api("/api/states"), api("/api/registry"), api("/api/radio"), api("/api/ring"),
+       whyAsItIs()]);
   const cu = (key, name) => regValue(registry, "HKCU", key, name);
   const lm = (key, name) => regValue(registry, "HKLM", key, name);
-  const seconds = (data) => data === undefined ? "?" : parseInt(data, 16) + " s";
+  const seconds = (data) => data === undefined ? "unknown" : parseInt(data, 16) + " s";
   const wireless = Object.keys(states).filter((k) => k.startsWith("wireless."));
-  const modeTile = el("div", "value mode");
-  if (mode.icon) {
-    modeTile.appendChild(pictureNode(mode.icon, { x: 0, y: 0, w: 32, h: 32 }, { w: 32, h: 32 },
-                                     0xFF00FF, "icon"));
-  }
-  modeTile.append(el("span", "name", `${mode.number} ${mode.name}`));
-  const hold = mode.global["SwitchOption"] || "";
+  const modeTile = explained.error ? el("div", "value", "unknown: " + explained.error)
+                                   : modeNode(explained.mode);
   const tiles = [
     tile("Current mode", modeTile, "wide"),
-    tile("Hold", (holds[hold] || hold) +
-         (mode.global["SwitchMode"] > 0 ? ", then mode " + mode.global["SwitchMode"] : "")),
+    tile("Hold", explained.error ? "unknown" : explained.hold.text, "wide"),
     tile("System volume", bar(volume(cu("\\ControlPanel\\Volume", "Volume")))),
     tile("Ringer volume", bar(volume(cu("\\ControlPanel\\Volume", "Ringer")))),
     tile("Phone volume", bar(volume(cu("\\ControlPanel\\Phone", "Vol")))),
-    tile("Ring type", cu("\\ControlPanel\\Sounds\\RingTone0", "Script") || "?"),
-    tile("Ring tone", (cu("\\ControlPanel\\Sounds\\RingTone0", "Sound") || "?").trim()),
+    tile("Ring type", ring.ringType),
+    ringToneTile(ring.ringTone),
     tile("Phone radio", onOff(radio.equipment === 2)),
     tile("Bluetooth", onOff((states["bluetooth.mode"] || "0") !== "0")),
-    tile("Headset", mode.mode["Headset State"] === undefined ? "?" :
-         onOff(mode.mode["Headset State"] === "1")),
-    tile("Wi-Fi", wireless.length ? onOff(wireless.some((k) => states[k] !== "0")) : "?"),
-    tile("Packet data", mode.mode["GPRS State"] === undefined ? "?" :
-         onOff(mode.mode["GPRS State"] === "1")),
+    tile("Wi-Fi", wireless.length ? onOff(wireless.some((k) => states[k] !== "0"))
+                                  : "unknown (no Wi-Fi adapter)"),
     tile("Backlight (battery / AC)",
          seconds(cu("\\ControlPanel\\BackLight", "BatteryTimeout")) + " / " +
          seconds(cu("\\ControlPanel\\BackLight", "ACTimeout"))),
@@ -89,126 +90,131 @@ async function refreshDashboard() {
     tile("Password", onOff(states["password.active"] === "1")),
   ];
   $("dashboard").replaceChildren(...tiles);
+  // The hold's end needs the look ahead.
+  if (!explained.error && explained.hold.kind !== "none") {
+    const ahead = await why();
+    const hold = $("dashboard").querySelector('[data-name="Hold"] .value');
+    if (!ahead.error && hold) hold.textContent = ahead.hold.text;
+  }
+}
+
+// The ring tone's file name; its whole path when the pointer rests on it.
+function ringToneTile(path) {
+  if (!path || !path.trim()) return tile("Ring tone", "unknown");
+  const full = path.trim();
+  const value = el("div", "value", full.split("\\").pop());
+  value.title = full;
+  return tile("Ring tone", value);
 }
 
 // ---- why this mode, timeline --------------------------------------------------
 
-// Time entries of every mode ("135:08:30/"), for rules that fire together.
-async function timeRules() {
-  const rules = [];
-  for (let n = 1; n <= 7; n++) {
-    const mode = tags(await dataFile(`KivModes/KivMode${n}.txt`));
-    for (const entry of (mode["Switch Time"] || "").split("/").filter((e) => e)) {
-      const [days, hour, minute] = entry.split(":");
-      for (const day of days || "") {
-        rules.push({ mode: n, name: mode["Mode Name"] || "mode " + n, day: Number(day) % 7,
-                     at: `${String(hour).padStart(2, "0")}:${String(minute).padStart(2, "0")}` });
-      }
-    }
-  }
-  return rules;
+function describeChange(change) {
+  return `${change.time}: ${change.from} \u2192 ${change.to} (${change.cause})`;
 }
 
-const dayNames = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"];
-
-function conflicts(rules) {
-  const byMinute = new Map();
-  for (const rule of rules) {
-    const key = rule.day + " " + rule.at;
-    if (!byMinute.has(key)) byMinute.set(key, new Map());
-    byMinute.get(key).set(rule.mode, rule.name);
-  }
-  return [...byMinute].filter(([, modes]) => modes.size > 1).map(([key, modes]) => {
-    const [day, at] = key.split(" ");
-    return `${dayNames[day]} ${at}: ${[...modes.values()].join(" and ")} both switch`;
-  });
-}
-
-// The last start of a program that can switch, from the journal: a wake-up
-// at a time rule's minute is that rule, any other wake-up a calendar
-// appointment's start or end.
-function lastSwitchCause(entries, mode, rules) {
-  const hold = mode.global["SwitchOption"];
-  if (hold === "10") return "held by the lock screen";
-  if (hold === "8") return "a calendar appointment";
-  for (const entry of [...entries].reverse()) {
-    const due = entry.line.match(/^RunAppAtTime .* (\d{4}-\d\d-\d\d) (\d\d:\d\d):\d\d$/);
-    if (due) {
-      const day = new Date(due[1] + "T00:00:00Z").getUTCDay();
-      const rule = rules.find((r) => r.day === day && r.at === due[2]);
-      return rule ? `the time rule of ${rule.name} at ${due[2]} (${entry.time})`
-                  : `a calendar appointment (wake-up at ${entry.time})`;
-    }
-    if (/^RIL_NOTIFY_.*CELL|CellTower/i.test(entry.line) && /kivwakeup/i.test(entry.process)) {
-      return `a cell change at ${entry.time}`;
-    }
-  }
-  return "set by hand (a link or the menu)";
-}
-
-let lastPreview = null;
-function drawTimeline(changes, days, start) {
-  const timeline = $("timeline");
-  const rows = [];
-  const startDay = Date.parse(start.slice(0, 10) + "T00:00:00Z");
-  for (let d = 0; d < days; d++) {
-    const dayStart = startDay + d * 86400000;
-    const row = el("div", "day");
-    row.appendChild(el("span", "date", new Date(dayStart).toISOString().slice(0, 10)));
-    const band = el("div", "band");
-    for (const change of changes) {
-      const at = Date.parse(change.time.replace(" ", "T") + "Z");
-      if (at < dayStart || at >= dayStart + 86400000) continue;
-      const mark = el("div", "change", `${change.time.slice(11, 16)} ${change.to}`);
-      mark.style.left = ((at - dayStart) * 100 / 86400000) + "%";
-      mark.title = `${change.from} \u2192 ${change.to} (${change.cause})`;
-      mark.appendChild(el("span", "cause", change.cause));
-      band.appendChild(mark);
-    }
-    row.appendChild(band);
-    rows.push(row);
-  }
-  timeline.replaceChildren(...rows);
-}
-
-async function runPreview() {
-  const days = Number($("preview-days").value) || 7;
-  $("timeline").textContent = "running the programs on a copy of the device ...";
-  const [clock, result] = await Promise.all([api("/api/clock"),
-                                             api("/api/preview?days=" + days)]);
-  if (result.error) {
-    $("timeline").textContent = result.error;
+// The device as it is at once; the next switch, the hold's end and the
+// coming days once the copy of the device has run ahead.
+async function refreshWhy() {
+  const now = await whyAsItIs();
+  if (now.error) {
+    $("why").replaceChildren(el("p", "failed", "The device could not be explained: " +
+                                               now.error));
     return;
   }
-  lastPreview = result.changes;
-  nextPreview = Promise.resolve(result.changes);
-  drawTimeline(result.changes, days, clock.now);
-  refreshWhy();
-}
-$("preview-run").onclick = runPreview;
-
-// The next switch comes from a one-day preview, run when the panel is first
-// shown (a preview runs the programs on a copy of the device: not on every
-// change).
-let nextPreview = null;
-async function refreshWhy() {
-  if (!nextPreview) {
-    nextPreview = api("/api/preview?days=1").then((r) => r.changes || []);
+  drawWhy(now, null);
+  const ahead = await why();
+  if (ahead.error) {
+    drawWhy(now, "could not look ahead: " + ahead.error);
+    return;
   }
-  const [mode, journal, rules, coming] = await Promise.all(
-      [currentMode(), api("/api/journal?limit=2000"), timeRules(), nextPreview]);
-  const next = (lastPreview || coming)[0];
+  drawWhy(ahead, null);
+  drawTimeline(ahead.timeline);
+  $("timeline-note").textContent = ahead.complete ? "" :
+      `Looked ahead until ${ahead.lookedUntil}: far enough for the next switch. ` +
+      `"Look again" shows every switch of the ${ahead.days} days.`;
+}
+
+function drawWhy(explained, aheadProblem) {
+  const last = explained.last;
+  const lookedAhead = explained.days > 0;
   const lines = [
-    ["Current mode", `${mode.number} ${mode.name}`],
-    ["Why", lastSwitchCause(journal.entries, mode, rules)],
-    ["Next switch", next ? `${next.time}: ${next.from} \u2192 ${next.to} (${next.cause})`
-                         : "none within a day"],
+    ["Current mode", modeNode(explained.mode)],
+    ["Hold", explained.hold.text],
+    // The words a person or a link started the program with say which.
+    ["Last switch", last ? `${last.time}: ${last.cause}` +
+                           (["by hand", "lock"].includes(last.cause) && last.commandLine
+                                ? ` (${last.commandLine})` : "")
+                         : "none recorded"],
+    ["Next switch", aheadProblem || (!lookedAhead ? "looking ahead ..."
+                    : explained.next ? describeChange(explained.next)
+                    : `none within ${explained.days} days`)],
   ];
   const list = el("dl");
-  for (const [k, v] of lines) list.append(el("dt", "", k), el("dd", "", v));
-  const warnings = conflicts(rules).map((w) => el("p", "warning", "\u26A0 " + w));
+  list.id = "why-facts";
+  for (const [k, v] of lines) {
+    const dd = el("dd");
+    dd.dataset.name = k;
+    dd.append(v);
+    list.append(el("dt", "", k), dd);
+  }
+  const warnings = explained.warnings.map((w) => el("p", "warning", "\u26A0 " + w));
   $("why").replaceChildren(list, ...warnings);
 }
+
+// One row a day from the device's today: the switches as marks on the day's
+// band and, below it, a line each.
+function drawTimeline(days) {
+  $("timeline").replaceChildren(...days.map((day) => {
+    const row = el("div", "day");
+    row.appendChild(el("span", "date", `${day.weekday.slice(0, 3)} ${day.date}`));
+    const band = el("div", "band");
+    const list = el("ul", "changes");
+    for (const change of day.changes) {
+      const [h, m, sec] = change.time.slice(11).split(":").map(Number);
+      const mark = el("div", "change");
+      mark.style.left = ((h * 3600 + m * 60 + sec) * 100 / 86400) + "%";
+      mark.title = describeChange(change);
+      band.appendChild(mark);
+      list.appendChild(el("li", "", `${change.time.slice(11, 16)} ${change.from} \u2192 ` +
+                                    `${change.to} (${change.cause})`));
+    }
+    const body = el("div", "body");
+    body.append(band, day.changes.length ? list : el("p", "hint", "no switch"));
+    row.appendChild(body);
+    return row;
+  }));
+}
+
+// A whole number in a range typed into a field, else the field says why.
+function numberField(id, low, high, what) {
+  const input = $(id);
+  const text = input.value.trim();
+  const value = Number(text);
+  const ok = /^\d+$/.test(text) && value >= low && value <= high;
+  fieldError(input, ok ? "" : `${what}: a whole number from ${low} to ${high}`);
+  return ok ? value : null;
+}
+
+// The message of a field's error right after it; none clears it.
+function fieldError(input, message) {
+  let note = input.nextElementSibling;
+  if (!note || !note.classList.contains("field-error")) {
+    note = el("span", "field-error");
+    input.after(note);
+  }
+  note.textContent = message;
+  input.classList.toggle("invalid", Boolean(message));
+}
+
+$("preview-run").onclick = () => {
+  const days = numberField("preview-days", 1, 366, "Days");
+  if (days === null) return;
+  whyDays = days;
+  whyTimeline = true;
+  whyAnswer = null;
+  refreshPanel();
+};
 
 // ---- registry, journal, files, clock, radio, calendar -------------------------------
 
@@ -253,21 +259,116 @@ async function refreshFiles() {
 }
 $("file-list").onchange = refreshFiles;
 
+let lastClock = null;
 async function refreshClock() {
   const [clock, wakeups] = await Promise.all([api("/api/clock"), api("/api/wakeups")]);
-  $("clock").textContent = clock.now + (clock.frozen ? " frozen" : " real");
+  lastClock = clock;
+  $("clock").textContent = `Device time ${clock.now}, ` +
+                           (clock.frozen ? "frozen" : "running");
+  if (!$("clock-at").value) $("clock-at").value = clock.now;
   table($("wakeups"), ["Program", "Time"], wakeups.map((w) => [w.path, w.time]));
 }
 
-async function refreshRadio() {
-  const radio = await api("/api/radio");
-  const list = [["Call", radio.call], ["Caller", radio.caller], ["Rings", radio.rings],
-                ["Cell", radio.cell ? `${radio.cell.lac} ${radio.cell.cellId}` : "none"],
-                ["Cell reporting", radio.cellReporting],
-                ["Radio", radio.equipment === 2 ? "on" : "off"],
-                ["Clients", radio.clients.length]];
-  $("radio").replaceChildren(...list.flatMap(([k, v]) => [el("dt", "", k), el("dd", "", v)]));
+// A device time typed as "YYYY-MM-DD HH:MM" or with seconds; the field
+// says what is wrong otherwise.
+function timeField(input) {
+  const text = input.value.trim();
+  const match = /^(\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d)(?::(\d\d))?$/.exec(text);
+  const valid = match && !Number.isNaN(Date.parse(`${match[1]}-${match[2]}-${match[3]}T` +
+                                                   `${match[4]}:${match[5]}:${match[6] || "00"}Z`));
+  fieldError(input, valid ? "" : "a date and time such as 2026-12-16 08:00:00");
+  return valid ? `${match[1]}-${match[2]}-${match[3]} ${match[4]}:${match[5]}:${match[6] || "00"}`
+               : null;
 }
+
+// What a command answered, in the page's words: done, or its reason.
+function commandResult(node, result, done) {
+  const failed = result.exitCode !== 0;
+  $("status").textContent = "";  // said here, beside what caused it
+  node.classList.toggle("failed", failed);
+  node.textContent = failed ? (result.err || "not done").replace(/^kivdevice: /, "").trim()
+                            : done;
+  return !failed;
+}
+
+function deviceMs(text) { return Date.parse(text.replace(" ", "T") + "Z"); }
+
+$("clock-freeze").onclick = async () => {
+  const at = timeField($("clock-at"));
+  if (!at) return;
+  commandResult($("clock-result"), await run("clock", "set", at), `The clock stands at ${at}.`);
+  refreshPanel();
+};
+$("clock-set").onclick = async () => {
+  const at = timeField($("clock-at"));
+  if (!at) return;
+  // A running clock is the host's time plus an offset: the offset that
+  // makes it show this time now.
+  if (lastClock.frozen) await run("clock", "real");
+  const clock = await api("/api/clock");
+  const offset = clock.offsetMs + deviceMs(at) - deviceMs(clock.now);
+  commandResult($("clock-result"), await run("clock", "offset", String(offset)),
+                `The clock runs from ${at}.`);
+  refreshPanel();
+};
+$("clock-run").onclick = async () => {
+  commandResult($("clock-result"), await run("clock", "real"), "The clock runs with the real time.");
+  refreshPanel();
+};
+
+let pendingAdvance = null;
+async function advance(span) {
+  $("clock-result").textContent = `advancing ${span} ...`;
+  $("clock-result").classList.remove("failed");
+  const result = await run("clock", "advance", span);
+  commandResult($("clock-result"), result, `Advanced by ${span}.`);
+  refreshPanel();
+}
+for (const button of document.querySelectorAll("[data-advance]")) {
+  button.onclick = async () => {
+    const clock = await api("/api/clock");
+    if (clock.frozen) return advance(button.dataset.advance);
+    // Advancing needs a frozen clock; offered, never done behind the back.
+    pendingAdvance = button.dataset.advance;
+    $("clock-offer-text").textContent = `The clock runs. To advance it by ${pendingAdvance} ` +
+                                        `it is first frozen at ${clock.now}.`;
+    $("clock-offer").hidden = false;
+  };
+}
+$("clock-offer-yes").onclick = async () => {
+  $("clock-offer").hidden = true;
+  const clock = await api("/api/clock");
+  if (!commandResult($("clock-result"), await run("clock", "set", clock.now), "")) return;
+  advance(pendingAdvance);
+};
+$("clock-offer-no").onclick = () => { $("clock-offer").hidden = true; };
+
+async function refreshRadio() {
+  const [radio, calls] = await Promise.all([api("/api/radio"), api("/api/calls")]);
+  const list = [["Call", radio.call], ["Caller", radio.caller || "none"], ["Rings", radio.rings],
+                ["Cell", radio.cell ? `${radio.cell.lac} ${radio.cell.cellId}` : "none"],
+                ["Cell reporting", radio.cellReporting ? "on" : "off"],
+                ["Radio", radio.equipment === 2 ? "on" : "off"],
+                ["Programs listening", radio.clients.length]];
+  $("radio").replaceChildren(...list.flatMap(([k, v]) => [el("dt", "", k), el("dd", "", v)]));
+  table($("calls"), ["Time", "Number", "Contact", "Rings", "What happened"],
+        calls.slice().reverse().map((c) => [
+          c.time, c.number || "withheld", c.contact || "unknown", c.rings,
+          c.outcome + (c.decidedBy ? `: ${c.decidedBy}` : "") +
+              (c.ended ? ` (ended ${c.ended.slice(11)})` : "")]));
+}
+
+// Beside the phone while a call rings: who calls.
+async function showCall() {
+  const radio = await api("/api/radio");
+  const banner = $("call-banner");
+  banner.hidden = radio.call !== "incoming";
+  if (!banner.hidden) {
+    banner.textContent = `\u260E Incoming call from ${radio.caller || "a withheld number"}` +
+                         ` (ring ${radio.rings})`;
+  }
+}
+onDevice("journal", showCall);
 
 async function refreshCalendar() {
   const [coming, calendar, contacts] = await Promise.all(
@@ -280,11 +381,52 @@ async function refreshCalendar() {
     table($("occurrences"), ["Start", "End", "Busy", "Categories", "Subject"],
           coming.occurrences.map((o) => [o.start, o.end, o.busy, o.categories, o.subject]));
   }
-  table($("calendar"), ["Id", "Start", "End", "Busy", "Categories", "Repeat", "Subject"],
-        calendar.appointments.map((a) => [a.id, a.start, a.end, a.busy, a.categories, a.repeat,
-                                          a.subject]));
+  drawAppointments(calendar.appointments);
   table($("contacts"), ["Id", "First", "Last", "Mobile", "Home", "Business"],
         contacts.map((c) => [c.id, c.first, c.last, c.mobile, c.home, c.business]));
+}
+
+const busyNames = ["free", "tentative", "busy", "out of office"];
+
+// The appointments, an imported series as one row; each can be deleted, and
+// everything that came from one file at once.
+function drawAppointments(calendar) {
+  const head = el("tr");
+  for (const h of ["Start", "End", "Busy", "Categories", "Repeat", "Subject", "From", ""]) {
+    head.appendChild(el("th", "", h));
+  }
+  const files = new Set();
+  const rows = calendar.map((a) => {
+    const tr = el("tr");
+    tr.dataset.subject = a.subject;
+    const repeat = a.occurrences > 1 ? `${a.occurrences} times until ${a.lastStart.slice(0, 10)}`
+                 : a.repeat === "none" ? "once" : `${a.repeat} until ${a.repeatUntil}`;
+    for (const c of [a.start, a.end, busyNames[a.busy] || a.busy, a.categories, repeat, a.subject,
+                     a.source]) {
+      tr.appendChild(el("td", "", c === undefined ? "" : String(c)));
+    }
+    if (a.source) files.add(a.source);
+    const remove = el("button", "", a.occurrences > 1 ? "Delete series" : "Delete");
+    remove.onclick = async () => {
+      const args = a.uid ? ["calendar", "rm", "--event", a.uid] : ["calendar", "rm", String(a.id)];
+      commandResult($("cal-result"), await run(...args), `Deleted "${a.subject || a.start}".`);
+      refreshPanel();
+    };
+    const cell = el("td");
+    cell.appendChild(remove);
+    tr.appendChild(cell);
+    return tr;
+  });
+  $("calendar").replaceChildren(head, ...rows);
+  $("cal-files").replaceChildren(...[...files].map((name) => {
+    const button = el("button", "", `Delete all from ${name}`);
+    button.onclick = async () => {
+      commandResult($("cal-result"), await run("calendar", "rm", "--file", name),
+                    `Deleted everything imported from ${name}.`);
+      refreshPanel();
+    };
+    return button;
+  }));
 }
 
 Object.assign(refreshers, {
@@ -306,17 +448,42 @@ onDevice("device", () => refreshPanel());
 
 // ---- actions ----------------------------------------------------------------
 
-for (const button of document.querySelectorAll("[data-advance]")) {
-  button.onclick = () => run("clock", "advance", button.dataset.advance).then(refreshPanel);
+// What the radio did, or why not, beside its buttons.
+async function radio(done, ...args) {
+  commandResult($("radio-result"), await run("radio", ...args), done);
+  refreshPanel();
 }
+const radioDone = { answer: "Answered.", hangup: "Hung up." };
 for (const button of document.querySelectorAll("[data-radio]")) {
-  button.onclick = () => run("radio", button.dataset.radio);
+  button.onclick = () => radio(radioDone[button.dataset.radio], button.dataset.radio);
 }
-$("radio-incoming").onclick = () => run("radio", "incoming", $("radio-number").value);
-$("radio-dial").onclick = () => run("radio", "dial", $("radio-number").value);
-$("radio-cell").onclick = () => run("radio", "cell", $("radio-lac").value, $("radio-cid").value);
-// The daemon's cap on an uploaded file (kMaxUploadBytes): a larger one is not sent at all.
-const MAX_UPLOAD_BYTES = 16000000;
+// A telephone number: digits, with the usual "+", blanks and brackets.
+function numberOfCaller() {
+  const input = $("radio-number");
+  const ok = /^[+0-9 ()#*-]{0,40}$/.test(input.value);
+  fieldError(input, ok ? "" : "digits, +, blanks, brackets and - only");
+  return ok ? input.value.trim() : null;
+}
+$("radio-incoming").onclick = () => {
+  const number = numberOfCaller();
+  if (number !== null) {
+    radio(`A call comes in from ${number || "a withheld number"}.`, "incoming", number);
+  }
+};
+$("radio-dial").onclick = () => {
+  const number = numberOfCaller();
+  if (number) radio(`Dialling ${number}.`, "dial", number);
+  else if (number === "") fieldError($("radio-number"), "a number to dial");
+};
+$("radio-cell").onclick = () => {
+  const lac = numberField("radio-lac", 0, 65535, "Area code");
+  const cid = numberField("radio-cid", 0, 268435455, "Cell id");
+  if (lac !== null && cid !== null) {
+    radio(`The phone is now in cell ${lac}-${cid}.`, "cell", String(lac), String(cid));
+  }
+};
+// The daemon's cap on an uploaded file, asked of it: a larger one is not sent at all.
+const uploadLimit = api("/api/limits").then((limits) => limits.maxUploadBytes);
 
 // Sends the picked file's bytes as they are; the daemon imports them in one
 // transaction and answers with the result line or the one-line error.
@@ -324,15 +491,17 @@ async function importFile(input, path, result) {
   const file = input.files[0];
   input.value = "";
   if (!file) return;
-  result.classList.toggle("failed", file.size > MAX_UPLOAD_BYTES);
-  if (file.size > MAX_UPLOAD_BYTES) {
+  const maxBytes = await uploadLimit;
+  result.classList.toggle("failed", file.size > maxBytes);
+  if (file.size > maxBytes) {
     result.textContent = `${file.name}: the file has ${Math.ceil(file.size / 1e6)} MB; ` +
-                         `at most ${MAX_UPLOAD_BYTES / 1e6} MB are imported here`;
+                         `at most ${maxBytes / 1e6} MB are imported here`;
     return;
   }
   result.textContent = `importing ${file.name} ...`;
   try {
-    const got = await api(path, { method: "POST", body: file,
+    const got = await api(path + "?name=" + encodeURIComponent(file.name),
+                          { method: "POST", body: file,
                                   headers: { "Content-Type": "application/octet-stream" } });
     result.textContent = `${file.name}: ${got.error || got.message}`;
     result.classList.toggle("failed", Boolean(got.error));
@@ -348,11 +517,27 @@ for (const [name, path] of [["cal-import", "/api/calendar/import"],
   $(name).onclick = () => input.click();
   input.onchange = () => importFile(input, path, $(name + "-result"));
 }
-$("cal-add").onclick = () => {
-  const args = ["calendar", "add", "--start", $("cal-start").value, "--end", $("cal-end").value,
-                "--busy", $("cal-busy").value];
+// "YYYY-MM-DD HH:MM" in a field, else the field says what it wants.
+function minuteField(input) {
+  const text = input.value.trim();
+  const valid = /^\d{4}-\d\d-\d\d \d\d:\d\d$/.test(text) &&
+                !Number.isNaN(Date.parse(text.replace(" ", "T") + ":00Z"));
+  fieldError(input, valid ? "" : "a date and time such as 2026-12-16 10:00");
+  return valid ? text : null;
+}
+
+$("cal-add").onclick = async () => {
+  const start = minuteField($("cal-start"));
+  const end = minuteField($("cal-end"));
+  if (!start || !end) return;
+  if (end <= start) {
+    fieldError($("cal-end"), "the end must come after the start");
+    return;
+  }
+  const args = ["calendar", "add", "--start", start, "--end", end, "--busy", $("cal-busy").value];
   if ($("cal-categories").value) args.push("--categories", $("cal-categories").value);
-  run(...args).then(refreshPanel);
+  commandResult($("cal-result"), await run(...args), `Added the appointment at ${start}.`);
+  refreshPanel();
 };
 
 // The phone first, then the panel beside it.

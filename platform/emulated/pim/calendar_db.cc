@@ -1,6 +1,7 @@
 // CeOpenDatabaseEx and the calendar store of the emulated device. Open
 // databases and their notification requests are rows of device.db, so that
 // a change made by any process reaches the windows of every other one.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,9 @@ CREATE TABLE IF NOT EXISTS appointment(
   busy_status INTEGER NOT NULL DEFAULT 2,
   categories TEXT NOT NULL DEFAULT '',
   repeat_days INTEGER NOT NULL DEFAULT 0,
-  repeat_until INTEGER NOT NULL DEFAULT 0);
+  repeat_until INTEGER NOT NULL DEFAULT 0,
+  uid TEXT NOT NULL DEFAULT '',
+  source TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS contact(
   oid INTEGER PRIMARY KEY AUTOINCREMENT,
   first_name TEXT NOT NULL DEFAULT '',
@@ -55,9 +58,22 @@ CREATE TABLE IF NOT EXISTS db_open(
 
 constexpr const char* kService = "database";
 
+// The tables, and on devices made before appointments kept where they came
+// from, the columns for it.
+bool SetUpStore(const DbSession& db) {
+  if (!db.Exec(kSchema)) {
+    return false;
+  }
+  if (!db.Prepare("SELECT uid, source FROM appointment LIMIT 0").Run()) {
+    db.Exec("ALTER TABLE appointment ADD COLUMN uid TEXT NOT NULL DEFAULT ''");
+    db.Exec("ALTER TABLE appointment ADD COLUMN source TEXT NOT NULL DEFAULT ''");
+  }
+  return true;
+}
+
 std::optional<DbSession> OpenCalendarDb() {
   std::optional<DbSession> db = emulated::OpenDeviceDb();
-  static emulated::StoreSetup setup(kSchema);
+  static emulated::StoreSetup setup(SetUpStore);
   if (db && !setup.Ensure(*db)) {
     return std::nullopt;
   }
@@ -185,7 +201,8 @@ bool InsertAppointment(const DbSession& db, const Appointment& appointment) {
   return db
       .Prepare(
           "INSERT INTO appointment(subject, start_time, end_time, all_day, busy_status, "
-          "categories, repeat_days, repeat_until) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+          "categories, repeat_days, repeat_until, uid, source) "
+          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
       .Bind(1, WideToMultiByte(appointment.subject))
       .Bind(2, static_cast<int64_t>(appointment.start))
       .Bind(3, static_cast<int64_t>(appointment.end))
@@ -194,6 +211,8 @@ bool InsertAppointment(const DbSession& db, const Appointment& appointment) {
       .Bind(6, WideToMultiByte(appointment.categories))
       .Bind(7, static_cast<int64_t>(appointment.repeat))
       .Bind(8, static_cast<int64_t>(appointment.repeatUntil))
+      .Bind(9, WideToMultiByte(appointment.uid))
+      .Bind(10, WideToMultiByte(appointment.source))
       .Run();
 }
 
@@ -247,6 +266,66 @@ std::optional<int64_t> AddAppointments(std::span<const Appointment> appointments
   return first;
 }
 
+std::optional<ImportReplaced> ReplaceImported(std::span<const Appointment> appointments) {
+  std::optional<DbSession> db = OpenCalendarDb();
+  if (!db) {
+    return std::nullopt;
+  }
+  ImportReplaced outcome;
+  {
+    Transaction transaction(*db);
+    // An event of the file that is already here, from this file or another,
+    // is the same event again: its occurrences give way to the new ones.
+    std::vector<std::string> uids;
+    for (const Appointment& appointment : appointments) {
+      std::string uid = WideToMultiByte(appointment.uid);
+      if (!uid.empty() && (uids.empty() || uids.back() != uid)) {
+        uids.push_back(std::move(uid));
+      }
+    }
+    std::sort(uids.begin(), uids.end());
+    uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+    for (const std::string& uid : uids) {
+      if (!db->Prepare("DELETE FROM appointment WHERE uid = ?").Bind(1, uid).Run()) {
+        return std::nullopt;
+      }
+      outcome.removed += db->Changes();
+      outcome.replacedEvents += db->Changes() > 0 ? 1 : 0;
+    }
+    for (const Appointment& appointment : appointments) {
+      if (!InsertAppointment(*db, appointment)) {
+        return std::nullopt;
+      }
+      outcome.last = db->LastInsertId();
+    }
+    if (!transaction.Commit()) {
+      return std::nullopt;
+    }
+  }
+  if (outcome.last != 0 || outcome.removed != 0) {
+    AnnounceChange(outcome.last);
+  }
+  return outcome;
+}
+
+std::optional<int> DeleteImported(ImportedBy by, std::u16string_view value) {
+  int removed = 0;
+  {
+    std::optional<DbSession> db = OpenCalendarDb();
+    const char* sql = by == ImportedBy::File
+                          ? "DELETE FROM appointment WHERE source = ? AND source != ''"
+                          : "DELETE FROM appointment WHERE uid = ? AND uid != ''";
+    if (!db || !db->Prepare(sql).Bind(1, WideToMultiByte(value)).Run()) {
+      return std::nullopt;
+    }
+    removed = db->Changes();
+  }
+  if (removed > 0) {
+    AnnounceChange(0);
+  }
+  return removed;
+}
+
 bool DeleteAppointment(int64_t oid) {
   {
     std::optional<DbSession> db = OpenCalendarDb();
@@ -267,7 +346,7 @@ std::optional<std::vector<StoredAppointment>> ListAppointments() {
   std::vector<StoredAppointment> list;
   Statement query = db->Prepare(
       "SELECT oid, subject, start_time, end_time, all_day, busy_status, categories, repeat_days, "
-      "repeat_until FROM appointment ORDER BY oid");
+      "repeat_until, uid, source FROM appointment ORDER BY oid");
   while (query.Next()) {
     StoredAppointment& stored = list.emplace_back();
     stored.oid = query.Int(0);
@@ -280,6 +359,8 @@ std::optional<std::vector<StoredAppointment>> ListAppointments() {
     appointment.categories = MultiByteToWide(query.Text(6));
     appointment.repeat = static_cast<Repeat>(query.Int(7));
     appointment.repeatUntil = static_cast<FileTime>(query.Int(8));
+    appointment.uid = MultiByteToWide(query.Text(9));
+    appointment.source = MultiByteToWide(query.Text(10));
   }
   return list;
 }

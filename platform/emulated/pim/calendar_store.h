@@ -28,6 +28,8 @@ struct Appointment {
   std::u16string categories;  // "Work, Personal"
   Repeat repeat = Repeat::None;
   FileTime repeatUntil = 0;  // the last day an occurrence may start on
+  std::u16string uid{};      // of an imported event: the same for all its occurrences
+  std::u16string source{};   // of an imported event: the file's name
 };
 
 struct StoredAppointment {
@@ -60,6 +62,22 @@ std::optional<std::vector<StoredAppointment>> ListAppointments();
 // All of them or none, in one transaction, announced once; the object id
 // of the first, none for an empty list. For imports.
 std::optional<int64_t> AddAppointments(std::span<const Appointment> appointments);
+
+struct ImportReplaced {
+  int removed = 0;         // occurrences of events that were here already
+  int replacedEvents = 0;  // events that were here already
+  int64_t last = 0;        // object id of the last one added
+};
+
+// An import: the appointments of events (by uid) that are here already
+// go, the new ones come, in one transaction, announced once. None without
+// a device or when the store fails (and then nothing changed).
+std::optional<ImportReplaced> ReplaceImported(std::span<const Appointment> appointments);
+
+// Removes what was imported from the file of that name, or the occurrences
+// of the event with that uid; how many went.
+enum class ImportedBy { File, Uid };
+std::optional<int> DeleteImported(ImportedBy by, std::u16string_view value);
 
 std::optional<int64_t> AddContact(const Contact& contact);
 // All of them or none, in one transaction; the object id of the first, none

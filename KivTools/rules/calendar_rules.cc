@@ -1,4 +1,4 @@
-#include "KivTools/switching/calendar_rules.h"
+#include "KivTools/rules/calendar_rules.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "KivTools/resources/images.h"
+#include "KivTools/rules/mode_images.h"
 
 #include <algorithm>
 #include <array>

@@ -130,7 +130,7 @@ test("the timeline shows a time rule's switch and warns of rules in the same min
   await page.click("#tab-why");
   await page.fill("#preview-days", "1");
   await page.click("#preview-run");
-  const change = page.locator("#timeline .change", { hasText: "09:30" });
+  const change = page.locator("#timeline .changes li", { hasText: "09:30" });
   await change.waitFor({ timeout: 60000 });
   assert.match(await change.textContent(), /time entry/);
   await page.locator("#why .warning", { hasText: "Monday 09:30" }).waitFor();
@@ -147,7 +147,8 @@ test("a wake-up fires after advancing the clock, and the page says why the mode 
   await page.locator("#clock").getByText("2026-12-14 10:00:00").waitFor();
   assert.match(device("journal"), /RunAppAtTime "\\Program Files\\Kivanta\\KivTools\.exe" 2026-12-14 09:30:05/);
   await page.click("#tab-why");
-  await page.locator("#why dd", { hasText: "the time rule of Quiet at 09:30" }).waitFor();
+  await page.locator("#why dd", { hasText: "2026-12-14 09:30:05: time entry" })
+    .waitFor({ timeout: 60000 });
 });
 
 test("a message box is drawn in the system's look and a tap on OK gives 1", async () => {

@@ -73,9 +73,13 @@ TEST_F(DeviceApiTest, ServesPicturesFromInsideTheDeviceOnly) {
        {"file:\\..\\outside.png", "file:\\Icons\\..\\..\\outside.png", "file:..\\outside.png",
         "file:\\/etc/passwd", "file:/etc/passwd", "file:\\..\\..\\far.png",
         "file:\\Icons\\link.png", "file:\\Up\\outside.png", "file:\\Icons\\text.png",
-        "file:\\Icons", "file:", "res:120", "res:../119", "res:", "http://x/1.png", ""}) {
+        "file:\\Icons", "file:", "res:131", "res:../119", "res:", "http://x/1.png", ""}) {
     EXPECT_FALSE(ReadPicture(m_device.root(), id)) << id;
   }
+  // A mode's built-in picture, before any program has drawn it.
+  std::optional<Picture> builtIn = ReadPicture(m_device.root(), "res:120");
+  ASSERT_TRUE(builtIn);
+  EXPECT_EQ(builtIn->type, "image/png");
   web::HttpResponse served = Call("GET /api/image", "", {{"id", "file:\\..\\outside.png"}});
   EXPECT_EQ(served.status, 404);
   served = Call("GET /api/image", "", {{"id", "res:119"}});

@@ -206,7 +206,13 @@ TEST_F(WebScreenTest, RefusesForeignRequestsEverywhere) {
       httplib::Result got = m_client->Get(path, c.headers);
       ASSERT_TRUE(got) << c.what << " " << path;
       EXPECT_EQ(got->status, 403) << c.what << " " << path;
-      EXPECT_TRUE(json::parse(got->body).contains("error")) << c.what;
+      if (std::string_view(path) == "/") {
+        // The page itself: a person reads where the right address is.
+        EXPECT_NE(got->body.find("?token="), std::string::npos) << c.what;
+        EXPECT_EQ(got->get_header_value("Content-Type"), "text/html; charset=utf-8");
+      } else {
+        EXPECT_TRUE(json::parse(got->body).contains("error")) << c.what;
+      }
     }
     httplib::Result posted = m_client->Post("/api/act", c.headers, "{}", "application/json");
     ASSERT_TRUE(posted) << c.what;

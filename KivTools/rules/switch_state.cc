@@ -62,7 +62,7 @@ std::u16string ModePictureSource(std::u16string_view installFolder, int mode,
     return {};
   }
   const std::u16string stem = std::u16string(installFolder) + u"\\KivIcons\\" + ToText(mode) + u".";
-  for (std::u16string_view extension : kModePictureExtensions) {
+  for (std::u16string_view extension : kModeIconExtensions) {
     if (platform::GetFileAttributes(stem + std::u16string(extension))) {
       return u"file:" + stem + std::u16string(extension);
     }

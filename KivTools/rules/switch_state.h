@@ -40,11 +40,8 @@ std::u16string ModeName(std::u16string_view installFolder, std::u16string_view m
 
 enum class ScreenDensity { Normal, High };
 
-// The kinds of a user's own mode picture, in the order they are tried.
-inline constexpr std::u16string_view kModePictureExtensions[] = {u"bmp", u"gif", u"jpg", u"png"};
-
 // The picture a mode is shown with, as the windows load it: the user's own
-// image in KivIcons (bmp, gif, jpg, png, in that order) as "file:PATH",
+// image in KivIcons (kModeIconExtensions, in that order) as "file:PATH",
 // else the built-in image as "res:ID". Empty for a number that is no mode.
 std::u16string ModePictureSource(std::u16string_view installFolder, int mode,
                                  ScreenDensity density);

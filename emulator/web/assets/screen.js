@@ -226,11 +226,7 @@ async function readClock() {
 setInterval(showClock, 1000);
 
 async function modeNames() {
-  const names = {};
-  for (let n = 1; n <= 5; n++) {
-    names[n] = tags(await dataFile(`KivModes/KivMode${n}.txt`))["Mode Name"] || "";
-  }
-  return names;
+  return (await currentMode()).names;
 }
 
 const homeNode = el("div", "home");

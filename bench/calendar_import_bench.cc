@@ -70,7 +70,8 @@ void BM_ImportCalendarOf1000Events(benchmark::State& state) {
   platform::emulated::SetClockFrozen({2026, 12, 3, 16, 8, 0, 0, 0});
   size_t appointments = 0;
   for (auto _ : state) {
-    appointments = emulator::ImportCalendar(Calendar1000(), u"bench.ics").expansion.appointments.size();
+    appointments =
+        emulator::ImportCalendar(Calendar1000(), u"bench.ics").expansion.appointments.size();
   }
   state.counters["appointments"] = static_cast<double>(appointments);
   platform::emulated::SetClockReal();

@@ -105,6 +105,10 @@ Verdict WebScreen::Admit(const HttpRequest& request) const {
 // large body is read only for a route that takes one.
 BodyAllowance WebScreen::AllowBody(const HttpRequest& head) const {
   if (Verdict verdict = Admit(head); verdict != Verdict::Allowed) {
+    // The page itself is refused by a worker, with a page a person can read.
+    if (head.path == "/" && head.method == "GET") {
+      return {};
+    }
     return {403, Refusal(verdict), 0};
   }
   for (const ApiRoute& route : m_options.routes) {

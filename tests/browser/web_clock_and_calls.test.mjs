@@ -59,12 +59,7 @@ test("a call the filter hung up shows in the call log with the list that decided
   assert.match(text, /Quiet's accepted numbers list \(KivCallFilter\\KivList2\.txt\)/);
 });
 
-// Skipped until the calendar panel stops drawing itself anew while a button
-// of it is clicked: on a loaded machine its "Delete all" was detached before
-// the click landed, 49 times in 30 s. The re-import itself is tested in C++.
-test("a calendar imported twice is listed once and the second import says so", {
-  skip: "the calendar panel redraws under the click on a loaded machine",
-}, async () => {
+test("a calendar imported twice is listed once and the second import says so", async () => {
   const ics = path.join(phone.folder, "team.ics");
   writeFileSync(ics, [
     "BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Example//EN",

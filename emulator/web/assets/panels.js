@@ -370,9 +370,17 @@ async function showCall() {
 }
 onDevice("journal", showCall);
 
+// What the calendar panel drew last: a change elsewhere on the device reads
+// the panel again, and redrawing the same rows would take its buttons away
+// from under a finger.
+let calendarDrawn = "";
+
 async function refreshCalendar() {
   const [coming, calendar, contacts] = await Promise.all(
       [api("/api/occurrences"), api("/api/calendar"), api("/api/contacts")]);
+  const read = JSON.stringify([coming, calendar, contacts]);
+  if (read === calendarDrawn) return;
+  calendarDrawn = read;
   if (coming.error) {
     $("occurrences-title").textContent = "Coming days: " + coming.error;
     $("occurrences").replaceChildren();

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/codepage.h"
 
@@ -127,22 +128,36 @@ ContactsRead ReadContacts(std::string_view bytes) {
       continue;
     }
     PlaceNumbers(card, contact, result);
+    if (const VCardProperty* uid = card.Find("UID")) {
+      contact.uid = platform::MultiByteToWide(TrimBlanks(UnescapeText(uid->value)));
+    }
     result.contacts.push_back(std::move(contact));
   }
+  result.added = static_cast<int>(result.contacts.size());
   return result;
 }
 
 ContactsRead ImportContacts(std::string_view bytes) {
   ContactsRead result = ReadContacts(bytes);
-  if (!result.contacts.empty() && !platform::emulated::AddContacts(result.contacts)) {
+  std::optional<platform::emulated::ContactsReplaced> stored =
+      platform::emulated::ReplaceImportedContacts(result.contacts);
+  if (!stored) {
     throw VCardError("the device's contacts could not be written; nothing was imported");
   }
+  result.added = stored->added;
+  result.replaced = stored->replaced;
+  result.alreadyHere = stored->alreadyHere;
   return result;
 }
 
 std::string FormatContactsImport(const ContactsRead& r) {
-  std::string text = "added " + Plural(static_cast<int>(r.contacts.size()), "contact") + " from " +
-                     Plural(r.cards, "card");
+  std::string text = "added " + Plural(r.added, "contact") + " from " + Plural(r.cards, "card");
+  if (r.replaced > 0) {
+    text += "; " + Plural(r.replaced, "contact") + " of the same UID already here replaced";
+  }
+  if (r.alreadyHere > 0) {
+    text += "; " + Plural(r.alreadyHere, "card") + " already here left out";
+  }
   if (r.withoutName > 0) {
     text += "; skipped " + Plural(r.withoutName, "card") + " without any name";
   }
@@ -159,9 +174,14 @@ std::string FormatContactsImport(const ContactsRead& r) {
 }
 
 nlohmann::json ContactsImportJson(const ContactsRead& r) {
-  return {{"added", r.contacts.size()},        {"cards", r.cards},
-          {"withoutName", r.withoutName},      {"nestedCards", r.nestedCards},
-          {"faxOrPager", r.faxOrPager},        {"beyondFive", r.beyondFive},
+  return {{"added", r.added},
+          {"cards", r.cards},
+          {"replaced", r.replaced},
+          {"alreadyHere", r.alreadyHere},
+          {"withoutName", r.withoutName},
+          {"nestedCards", r.nestedCards},
+          {"faxOrPager", r.faxOrPager},
+          {"beyondFive", r.beyondFive},
           {"message", FormatContactsImport(r)}};
 }
 

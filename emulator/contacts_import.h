@@ -16,10 +16,14 @@ namespace emulator {
 struct ContactsRead {
   std::vector<platform::emulated::Contact> contacts;
   int cards = 0;
+  int added = 0;        // contacts read; once imported, those added
   int withoutName = 0;  // cards with neither N nor FN: not imported
   int nestedCards = 0;  // AGENT cards: never contacts of their own
   int faxOrPager = 0;   // numbers the device keeps no slot for
   int beyondFive = 0;   // voice numbers once all five slots are full
+  // Of an import into the device:
+  int replaced = 0;     // contacts here with the UID of a card: gone
+  int alreadyHere = 0;  // cards without UID equal to a contact here
 };
 
 // The contacts of a vCard file. The name comes from N (given name as first,
@@ -29,11 +33,15 @@ struct ContactsRead {
 // preferred (PREF) numbers first; numbers without a kind and those whose
 // slot is taken fill the free slots in the device's order home, mobile,
 // business, second home, car. Fax, pager and modem numbers are not kept.
+// UID is kept as the contact's uid.
 // Throws VCardError.
 ContactsRead ReadContacts(std::string_view bytes);
 
-// Reads the file and adds every contact in one transaction, or none.
-// Throws VCardError with a one-line message.
+// Reads the file and adds its contacts in one transaction, or none. A card
+// with a UID replaces the contacts of that UID that are here; a card
+// without one that equals a contact here (name and numbers) is left out,
+// so that a file imported again adds nothing twice. Throws VCardError with
+// a one-line message.
 ContactsRead ImportContacts(std::string_view bytes);
 
 // "added 3 contacts from 4 cards; skipped 1 card without any name; ...".

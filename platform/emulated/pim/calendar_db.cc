@@ -3,6 +3,7 @@
 // a change made by any process reaches the windows of every other one.
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/calendar_db.h"
@@ -42,7 +43,8 @@ CREATE TABLE IF NOT EXISTS contact(
   mobile TEXT NOT NULL DEFAULT '',
   business TEXT NOT NULL DEFAULT '',
   home2 TEXT NOT NULL DEFAULT '',
-  car TEXT NOT NULL DEFAULT '');
+  car TEXT NOT NULL DEFAULT '',
+  uid TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS db_open(
   handle INTEGER PRIMARY KEY AUTOINCREMENT,
   database TEXT NOT NULL,
@@ -58,8 +60,8 @@ CREATE TABLE IF NOT EXISTS db_open(
 
 constexpr const char* kService = "database";
 
-// The tables, and on devices made before appointments kept where they came
-// from, the columns for it.
+// The tables, and on devices made before appointments and contacts kept
+// where they came from, the columns for it.
 bool SetUpStore(const DbSession& db) {
   if (!db.Exec(kSchema)) {
     return false;
@@ -68,7 +70,13 @@ bool SetUpStore(const DbSession& db) {
     db.Exec("ALTER TABLE appointment ADD COLUMN uid TEXT NOT NULL DEFAULT ''");
     db.Exec("ALTER TABLE appointment ADD COLUMN source TEXT NOT NULL DEFAULT ''");
   }
-  return true;
+  if (!db.Prepare("SELECT uid FROM contact LIMIT 0").Run()) {
+    db.Exec("ALTER TABLE contact ADD COLUMN uid TEXT NOT NULL DEFAULT ''");
+  }
+  // A re-import looks up every uid of its file.
+  return db.Exec(
+      "CREATE INDEX IF NOT EXISTS appointment_uid ON appointment(uid);"
+      "CREATE INDEX IF NOT EXISTS contact_uid ON contact(uid);");
 }
 
 std::optional<DbSession> OpenCalendarDb() {
@@ -219,8 +227,8 @@ bool InsertAppointment(const DbSession& db, const Appointment& appointment) {
 bool InsertContact(const DbSession& db, const Contact& contact) {
   return db
       .Prepare(
-          "INSERT INTO contact(first_name, last_name, home, mobile, business, home2, car) "
-          "VALUES (?, ?, ?, ?, ?, ?, ?)")
+          "INSERT INTO contact(first_name, last_name, home, mobile, business, home2, car, uid) "
+          "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
       .Bind(1, WideToMultiByte(contact.firstName))
       .Bind(2, WideToMultiByte(contact.lastName))
       .Bind(3, WideToMultiByte(contact.homeNumber))
@@ -228,7 +236,44 @@ bool InsertContact(const DbSession& db, const Contact& contact) {
       .Bind(5, WideToMultiByte(contact.businessNumber))
       .Bind(6, WideToMultiByte(contact.home2Number))
       .Bind(7, WideToMultiByte(contact.carNumber))
+      .Bind(8, WideToMultiByte(contact.uid))
       .Run();
+}
+
+// A contact's name and numbers, to know a card without uid seen before.
+std::string ContactKey(const Contact& c) {
+  std::string key;
+  for (const std::u16string* field : {&c.firstName, &c.lastName, &c.homeNumber, &c.mobileNumber,
+                                      &c.businessNumber, &c.home2Number, &c.carNumber}) {
+    key += WideToMultiByte(*field);
+    key += '\0';
+  }
+  return key;
+}
+
+// Columns: first name, last name, the five numbers, uid.
+constexpr const char* kContactColumns =
+    "first_name, last_name, home, mobile, business, home2, car, uid";
+
+Contact ReadContact(const Statement& row, int first) {
+  Contact contact;
+  std::u16string* fields[] = {
+      &contact.firstName,      &contact.lastName,    &contact.homeNumber, &contact.mobileNumber,
+      &contact.businessNumber, &contact.home2Number, &contact.carNumber,  &contact.uid};
+  for (std::u16string* field : fields) {
+    *field = MultiByteToWide(row.Text(first++));
+  }
+  return contact;
+}
+
+std::unordered_set<std::string> ContactsWithoutUid(const DbSession& db) {
+  std::unordered_set<std::string> keys;
+  Statement query =
+      db.Prepare(std::string("SELECT ") + kContactColumns + " FROM contact WHERE uid = ''");
+  while (query.Next()) {
+    keys.insert(ContactKey(ReadContact(query, 0)));
+  }
+  return keys;
 }
 
 // Inserts every item in one transaction; the object id of the first.
@@ -373,26 +418,50 @@ std::optional<int64_t> AddContacts(std::span<const Contact> contacts) {
   return InsertAll(contacts, InsertContact);
 }
 
+std::optional<ContactsReplaced> ReplaceImportedContacts(std::span<const Contact> contacts) {
+  std::optional<DbSession> db = OpenCalendarDb();
+  if (!db) {
+    return std::nullopt;
+  }
+  Transaction transaction(*db);
+  const std::unordered_set<std::string> here = ContactsWithoutUid(*db);
+  std::unordered_set<std::string> uids;
+  ContactsReplaced outcome;
+  for (const Contact& contact : contacts) {
+    std::string uid = WideToMultiByte(contact.uid);
+    if (uid.empty() && here.contains(ContactKey(contact))) {
+      ++outcome.alreadyHere;
+      continue;
+    }
+    // Only what was here before this import gives way: cards of one file
+    // that share a uid all stay.
+    if (!uid.empty() && uids.insert(uid).second) {
+      if (!db->Prepare("DELETE FROM contact WHERE uid = ?").Bind(1, uid).Run()) {
+        return std::nullopt;
+      }
+      outcome.replaced += db->Changes();
+    }
+    if (!InsertContact(*db, contact)) {
+      return std::nullopt;
+    }
+    ++outcome.added;
+  }
+  if (!transaction.Commit()) {
+    return std::nullopt;
+  }
+  return outcome;
+}
+
 std::optional<std::vector<StoredContact>> ListContacts() {
   std::optional<DbSession> db = OpenCalendarDb();
   if (!db) {
     return std::nullopt;
   }
   std::vector<StoredContact> list;
-  Statement query = db->Prepare(
-      "SELECT oid, first_name, last_name, home, mobile, business, home2, car FROM contact "
-      "ORDER BY oid");
+  Statement query =
+      db->Prepare(std::string("SELECT oid, ") + kContactColumns + " FROM contact ORDER BY oid");
   while (query.Next()) {
-    StoredContact& stored = list.emplace_back();
-    stored.oid = query.Int(0);
-    Contact& contact = stored.contact;
-    contact.firstName = MultiByteToWide(query.Text(1));
-    contact.lastName = MultiByteToWide(query.Text(2));
-    contact.homeNumber = MultiByteToWide(query.Text(3));
-    contact.mobileNumber = MultiByteToWide(query.Text(4));
-    contact.businessNumber = MultiByteToWide(query.Text(5));
-    contact.home2Number = MultiByteToWide(query.Text(6));
-    contact.carNumber = MultiByteToWide(query.Text(7));
+    list.push_back({query.Int(0), ReadContact(query, 1)});
   }
   return list;
 }

@@ -45,6 +45,7 @@ struct Contact {
   std::u16string businessNumber;
   std::u16string home2Number;
   std::u16string carNumber;
+  std::u16string uid{};  // of an imported card that had one
 };
 
 struct StoredContact {
@@ -84,6 +85,18 @@ std::optional<int64_t> AddContact(const Contact& contact);
 // for an empty list.
 std::optional<int64_t> AddContacts(std::span<const Contact> contacts);
 std::optional<std::vector<StoredContact>> ListContacts();
+
+struct ContactsReplaced {
+  int added = 0;
+  int replaced = 0;     // contacts here with the uid of a new card: gone
+  int alreadyHere = 0;  // cards without uid equal to a contact here: not added
+};
+
+// An address book imported: a card with a uid replaces the contacts here of
+// that uid; a card without one that equals a contact here in name and
+// numbers is that contact again and is left out. In one transaction; none
+// without a device or when the store fails (and then nothing changed).
+std::optional<ContactsReplaced> ReplaceImportedContacts(std::span<const Contact> contacts);
 
 // Whether the device has a Pocket Outlook store (and its appointments
 // database) at all.

@@ -19,6 +19,7 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace emulator::web {
 
@@ -220,25 +221,43 @@ struct HttpServer::Impl {
     Watch(fd, InputEvents(connection, EPOLLIN | EPOLLRDHUP));
   }
 
-  // At the cap, the oldest connection that is only being read goes: a
-  // client that holds connections open cannot lock the others out.
+  // Which connection gives way at the cap, lowest first: one whose answer is
+  // out, then one that has sent nothing, then one that has begun its request
+  // (its bytes may still wait in the socket). Working, writing and streaming
+  // connections stay.
+  enum class Eviction { Answered, Silent, Sending, Never };
+  static Eviction EvictionOf(int fd, const Connection& connection) {
+    if (connection.state == State::Draining) {
+      return Eviction::Answered;
+    }
+    if (connection.state != State::Reading) {
+      return Eviction::Never;
+    }
+    char byte;
+    bool sent = !connection.in.empty() || ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    return sent ? Eviction::Sending : Eviction::Silent;
+  }
+
+  // At the cap, a connection that is only being read goes (the oldest of the
+  // lowest kind): a flood of connections cannot lock out a client whose
+  // request has come.
   bool MakeRoom() {
     if (connections.size() < limits.maxConnections) {
       return true;
     }
-    int oldest = -1;
-    Clock::time_point oldestDeadline = Clock::time_point::max();
+    int victim = -1;
+    std::pair<Eviction, Clock::time_point> lowest{Eviction::Never, Clock::time_point::max()};
     for (const auto& [fd, connection] : connections) {
-      bool idle = connection.state == State::Reading || connection.state == State::Draining;
-      if (idle && connection.deadline < oldestDeadline) {
-        oldest = fd;
-        oldestDeadline = connection.deadline;
+      std::pair<Eviction, Clock::time_point> rank{EvictionOf(fd, connection), connection.deadline};
+      if (rank.first != Eviction::Never && rank < lowest) {
+        victim = fd;
+        lowest = rank;
       }
     }
-    if (oldest < 0) {
+    if (victim < 0) {
       return false;
     }
-    Close(oldest);
+    Close(victim);
     return true;
   }
 

@@ -388,6 +388,27 @@ TEST_F(WebScreenTest, AnswersWhateverSlowAndIdleClientsDo) {
   EXPECT_TRUE(unfinished.WaitForClose());
 }
 
+// Given a client that has begun its request and then, at the cap, a flood
+// of connections that send nothing (and one that was refused and stays
+// open), the flood should give way and the begun request be answered.
+TEST_F(WebScreenTest, KeepsABegunRequestWhileAFloodTakesItsPlaces) {
+  HttpLimits limits;
+  limits.maxConnections = 4;
+  Start(limits);
+  RawClient begun(m_screen->port());
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(m_screen->port()) + "\r\n";
+  ASSERT_TRUE(begun.Send("GET /api/thing?token=" + std::string(kToken) + " HTTP/1.1\r\n"));
+  RawClient refused(m_screen->port());
+  ASSERT_TRUE(refused.Send("GET /api/thing HTTP/1.1\r\n" + host + "\r\n"));
+  EXPECT_EQ(Status(refused.ReadUntil("\r\n")), "HTTP/1.1 403 Forbidden");
+  std::vector<std::unique_ptr<RawClient>> flood;
+  for (int i = 0; i < 3 * static_cast<int>(limits.maxConnections); ++i) {
+    flood.push_back(std::make_unique<RawClient>(m_screen->port()));
+  }
+  ASSERT_TRUE(begun.Send(host + "\r\n"));
+  EXPECT_EQ(Status(begun.ReadUntil("\r\n")), "HTTP/1.1 200 OK");
+}
+
 // Given a request line that begins with its blank (no method), the server
 // should refuse it and call no route: the fuzzer's first find.
 TEST_F(WebScreenTest, RefusesARequestLineWithoutAMethod) {

@@ -103,11 +103,26 @@ bool LockRequested(const std::vector<em::JournalEntry>& journal, size_t apply) {
   return false;
 }
 
-bool AppointmentEndsIn(FileTime at) {
-  const FileTime minute = at / kMinute * kMinute;
-  std::optional<std::vector<Occurrence>> list = ListOccurrences(minute - kDay, minute + kMinute);
+FileTime MinuteOf(FileTime at) {
+  return at / kMinute * kMinute;
+}
+
+// An appointment ends in the minute of this switch and the switch before it
+// came at its start: that switch began the calendar's hold, which nothing
+// ends but the appointment. An appointment that held nothing (no mode's
+// rule took it) is no cause, whatever switched in that minute.
+bool HeldAppointmentEnds(const std::vector<em::JournalEntry>& journal, size_t apply) {
+  auto previous =
+      std::find_if(std::make_reverse_iterator(journal.begin() + apply), journal.rend(), IsApply);
+  if (previous == journal.rend()) {
+    return false;
+  }
+  const FileTime minute = MinuteOf(journal[apply].time);
+  const FileTime started = MinuteOf(previous->time);
+  std::optional<std::vector<Occurrence>> list = ListOccurrences(started, minute + kMinute);
   return list && std::any_of(list->begin(), list->end(), [&](const Occurrence& occurrence) {
-           return !occurrence.allDay && occurrence.end / kMinute * kMinute == minute;
+           return !occurrence.allDay && MinuteOf(occurrence.end) == minute &&
+                  MinuteOf(occurrence.start) == started;
          });
 }
 
@@ -122,7 +137,7 @@ kiv::Hold HoldBefore(kiv::Trigger trigger, kiv::Hold after,
   if (LockRequested(journal, apply)) {
     return kiv::Hold::Lock;
   }
-  if (after != kiv::Hold::Calendar && AppointmentEndsIn(journal[apply].time)) {
+  if (after != kiv::Hold::Calendar && HeldAppointmentEnds(journal, apply)) {
     return kiv::Hold::Calendar;
   }
   return kiv::Hold::Free;

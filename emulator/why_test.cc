@@ -121,6 +121,18 @@ TEST_F(WhyTest, GivenAnAppointmentItsStartAndEndShouldBeTheCausesAndTheHoldShoul
   EXPECT_EQ(after["hold"]["kind"], "none");
 }
 
+TEST_F(WhyTest, GivenATimeEntryInTheMinuteAnAppointmentThatHeldNothingEndsTheEntryIsTheCause) {
+  SetModeValue(4, u"Switch Time", u"1234567:11:00/");
+  Ok({"calendar", "add", "--start", "2026-12-16 10:00", "--end", "2026-12-16 11:00"});
+  ASSERT_EQ(m_device.Run("KivTools", {"ReSchedule"}), 0);
+
+  Ok({"clock", "advance", "4h30m"});
+
+  json why = Why();
+  EXPECT_EQ(why["mode"]["number"], "4");
+  EXPECT_EQ(LastCause(why), "time entry");
+}
+
 TEST_F(WhyTest, GivenTheBackgroundWindowSwitchingByCellTheCauseShouldBeTheCell) {
   SetGlobal(u"WatchCellID", u"1");
   SetGlobal(u"SwitchCellID", u"1");

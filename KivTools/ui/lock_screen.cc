@@ -6,6 +6,7 @@
 #include "KivTools/switching/switching_core.h"
 #include "KivTools/switching/window_switches.h"
 #include "KivTools/ui/control_styles.h"
+#include "KivTools/ui/field_sizes.h"
 #include "KivTools/ui/open_window.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
@@ -24,8 +25,6 @@ using platform::LResult;
 using platform::WParam;
 
 constexpr uint32_t kModeList = 0x50210003;
-constexpr size_t kCaptionField = 50;
-constexpr size_t kModeNameField = 260;
 
 }  // namespace
 
@@ -66,7 +65,7 @@ void LockScreen::ShowNotice() {
   platform::SetFocus(m_stopOrQuit);
   ConfigFile current;
   current.Open(ModeFilePath(ReadGlobalValue(keys::kDefaultMode)));
-  std::u16string name = current.GetValue(u"Mode Name").substr(0, kModeNameField - 1);
+  std::u16string name = current.GetValue(u"Mode Name").substr(0, kModeNameText - 1);
   platform::SetWindowText(m_text,
                           name + u" - " + TranslateToField(language, u"Locked", kCaptionField));
   language.Close();
@@ -95,7 +94,7 @@ void LockScreen::ShowRequest() {
   PlaceWindow(130, 120);
   for (ExistingMode& mode : ReadExistingModes()) {
     if (!mode.name.empty()) {
-      platform::ComboBoxAddString(m_modeList, mode.name.substr(0, kModeNameField - 1));
+      platform::ComboBoxAddString(m_modeList, mode.name.substr(0, kModeNameText - 1));
       m_listed.push_back(std::move(mode));
     }
   }

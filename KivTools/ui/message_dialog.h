@@ -6,13 +6,13 @@
 #include <string_view>
 
 #include "KivTools/ui/dialog_window.h"
+#include "KivTools/ui/field_sizes.h"
 
 namespace kiv {
 
 class MessageDialog : public WindowOfKind<MessageDialog> {
  public:
   static constexpr size_t kMessageField = 250;
-  static constexpr size_t kCaptionField = 50;
 
   MessageDialog();
 

@@ -199,7 +199,7 @@ void ModeManager::BackupOrRestore(Transfer transfer) {
   FillModeList();
 }
 
-void ModeManager::Command(Hwnd from) {
+void ModeManager::OnCommand(Hwnd from) {
   if (from == m_close) {
     End(0);
     return;
@@ -236,7 +236,7 @@ LResult ModeManager::OnMessage(uint32_t message, WParam wParam, LParam lParam) {
     End(0);
   } else if (message == platform::WM_COMMAND && platform::HiWord(wParam) == platform::BN_CLICKED &&
              static_cast<Hwnd>(lParam) != Hwnd::None) {
-    Command(static_cast<Hwnd>(lParam));
+    OnCommand(static_cast<Hwnd>(lParam));
   }
   return 0;
 }

@@ -34,7 +34,7 @@ class ModeManager : public WindowOfKind<ModeManager> {
   std::u16string SelectedName() const;
   std::u16string TypedName() const;
   void EnableActions(bool enabled) const;
-  void Command(platform::Hwnd from);
+  void OnCommand(platform::Hwnd from);
 
   void Rename();
   void Delete();

@@ -6,6 +6,7 @@
 #include "KivTools/switching/switching_core.h"
 #include "KivTools/switching/window_switches.h"
 #include "KivTools/ui/control_styles.h"
+#include "KivTools/ui/field_sizes.h"
 #include "KivTools/ui/open_window.h"
 #include "KivTools/ui/tools_window.h"
 #include "common/data_paths.h"
@@ -23,8 +24,6 @@ using platform::LParam;
 using platform::LResult;
 using platform::WParam;
 
-constexpr size_t kCaptionField = 50;
-constexpr size_t kModeNameField = 260;
 constexpr int kRow = 22;
 
 }  // namespace
@@ -56,7 +55,7 @@ void ModeMenu::OnInit() {
   std::vector<ExistingMode> modes = ReadExistingModes();
   int row = 0;
   for (const ExistingMode& mode : modes) {
-    std::u16string name = mode.name.substr(0, kModeNameField - 1);
+    std::u16string name = mode.name.substr(0, kModeNameText - 1);
     Hwnd button =
         AddControl(platform::kButtonClass, name, kPushButton, 15, 5 + kRow * row++, 100, 18);
     m_modeButtons.push_back({mode.number, button});

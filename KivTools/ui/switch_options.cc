@@ -135,12 +135,12 @@ LResult SwitchOptionsDialog::OnMessage(uint32_t message, WParam, LParam lParam) 
     m_closing = true;
     End(0);
   } else if (message == platform::WM_COMMAND && !m_closing) {
-    OnClick(static_cast<Hwnd>(lParam));
+    OnCommand(static_cast<Hwnd>(lParam));
   }
   return 0;
 }
 
-void SwitchOptionsDialog::OnClick(Hwnd from) {
+void SwitchOptionsDialog::OnCommand(Hwnd from) {
   if (from == Hwnd::None) {
     return;
   }

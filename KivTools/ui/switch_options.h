@@ -21,7 +21,7 @@ class SwitchOptionsDialog : public WindowOfKind<SwitchOptionsDialog> {
                               platform::LParam lParam) override;
   void CreateWatcherGroup();
   void CreateSwitchGroup();
-  void OnClick(platform::Hwnd from);
+  void OnCommand(platform::Hwnd from);
   void UpdateWatchers();
   void ShowIntervalView(bool intervalView);
   void SaveInterval();

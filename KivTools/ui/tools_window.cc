@@ -3,6 +3,7 @@
 #include "KivTools/config/language.h"
 #include "KivTools/resources/resources.h"
 #include "KivTools/ui/control_styles.h"
+#include "KivTools/ui/field_sizes.h"
 #include "KivTools/ui/mode_manager.h"
 #include "KivTools/ui/open_window.h"
 #include "KivTools/ui/settings/settings_editor.h"
@@ -20,7 +21,6 @@ using platform::LResult;
 using platform::WParam;
 
 constexpr uint32_t kPlainCentredText = 0x50000001;
-constexpr size_t kCaptionField = 50;
 
 }  // namespace
 

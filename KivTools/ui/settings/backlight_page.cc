@@ -132,7 +132,7 @@ void BacklightPage::Show(bool enabled) {
   Enable(m_brightness, enabled && !mode().GetValue(keys().brightness).empty());
 }
 
-bool BacklightPage::Command(Hwnd control, uint16_t code) {
+bool BacklightPage::OnCommand(Hwnd control, uint16_t code) {
   const bool selection = code == platform::CBN_SELCHANGE;
   if (control == m_timeoutSwitch) {
     TimeoutSwitched();

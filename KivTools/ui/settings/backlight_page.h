@@ -31,7 +31,7 @@ class BacklightPage : public SettingsPage {
   void FillFixedLists(const ConfigFile& language) override;
   std::vector<LoadStep> LoadSteps() override;
   void Show(bool enabled) override;
-  bool Command(platform::Hwnd control, uint16_t code) override;
+  bool OnCommand(platform::Hwnd control, uint16_t code) override;
 
  private:
   struct Keys {

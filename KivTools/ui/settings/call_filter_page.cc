@@ -54,7 +54,7 @@ void CallFilterPage::ChooseDefault(Default choice) const {
   Store(kBlockAcceptCall, choice == Default::BlockAll ? u"1" : u"2");
 }
 
-bool CallFilterPage::Command(Hwnd control, uint16_t) {
+bool CallFilterPage::OnCommand(Hwnd control, uint16_t) {
   if (control == m_blockAll) {
     ChooseDefault(IsChecked(m_blockAll) ? Default::BlockAll : Default::AcceptAll);
   } else if (control == m_acceptAll) {

@@ -16,7 +16,7 @@ class CallFilterPage : public SettingsPage {
   void Create(const ConfigFile& language) override;
   std::vector<LoadStep> LoadSteps() override;
   void Show(bool enabled) override { ShowAll(enabled); }
-  bool Command(platform::Hwnd control, uint16_t code) override;
+  bool OnCommand(platform::Hwnd control, uint16_t code) override;
 
  private:
   enum class Default { BlockAll, AcceptAll };

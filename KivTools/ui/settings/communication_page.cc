@@ -35,7 +35,7 @@ std::vector<LoadStep> CommunicationPage::LoadSteps() {
   return steps;
 }
 
-bool CommunicationPage::Command(Hwnd control, uint16_t code) {
+bool CommunicationPage::OnCommand(Hwnd control, uint16_t code) {
   for (const Setting& setting : m_settings) {
     if (control == setting.list) {
       if (code == platform::CBN_SELCHANGE) {

@@ -92,7 +92,7 @@ std::vector<LoadStep> MiscPage::LoadSteps() {
   };
 }
 
-bool MiscPage::Command(Hwnd control, uint16_t code) {
+bool MiscPage::OnCommand(Hwnd control, uint16_t code) {
   const bool closeUp = code == platform::CBN_CLOSEUP;
   if (control == m_password) {
     if (closeUp) {

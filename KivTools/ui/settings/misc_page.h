@@ -20,7 +20,7 @@ class MiscPage : public SettingsPage {
   void FillFixedLists(const ConfigFile& language) override;
   std::vector<LoadStep> LoadSteps() override;
   void Show(bool enabled) override { ShowAll(enabled); }
-  bool Command(platform::Hwnd control, uint16_t code) override;
+  bool OnCommand(platform::Hwnd control, uint16_t code) override;
 
  private:
   void PasswordFlow();

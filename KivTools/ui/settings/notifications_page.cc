@@ -124,7 +124,7 @@ bool NotificationsPage::IsSwitch(Hwnd control) const {
   return false;
 }
 
-bool NotificationsPage::Command(Hwnd control, uint16_t code) {
+bool NotificationsPage::OnCommand(Hwnd control, uint16_t code) {
   const bool selection = code == platform::CBN_SELCHANGE;
   if (control == m_events) {
     if (selection) {

@@ -35,7 +35,7 @@ class NotificationsPage : public SettingsPage {
   void FillSounds();
   std::vector<LoadStep> LoadSteps() override;
   void Show(bool enabled) override { ShowAll(enabled); }
-  bool Command(platform::Hwnd control, uint16_t code) override;
+  bool OnCommand(platform::Hwnd control, uint16_t code) override;
 
  private:
   struct Switch {

@@ -119,7 +119,7 @@ void PhonePage::Show(bool enabled) {
   Enable(m_simField, enabled && IsChecked(m_simSwitch));
 }
 
-bool PhonePage::Command(Hwnd control, uint16_t code) {
+bool PhonePage::OnCommand(Hwnd control, uint16_t code) {
   const bool selection = code == platform::CBN_SELCHANGE;
   if (control == m_ringType) {
     if (selection) {

@@ -22,7 +22,7 @@ class PhonePage : public SettingsPage {
   void FillRingTones();
   std::vector<LoadStep> LoadSteps() override;
   void Show(bool enabled) override;
-  bool Command(platform::Hwnd control, uint16_t code) override;
+  bool OnCommand(platform::Hwnd control, uint16_t code) override;
 
  private:
   void LoadRingTone(const ConfigFile& mode);

@@ -65,7 +65,7 @@ std::vector<LoadStep> PowerPage::LoadSteps() {
   };
 }
 
-bool PowerPage::Command(Hwnd control, uint16_t code) {
+bool PowerPage::OnCommand(Hwnd control, uint16_t code) {
   for (const Source* source : {&m_battery, &m_external}) {
     if (control == source->box) {
       const bool on = IsChecked(source->box);

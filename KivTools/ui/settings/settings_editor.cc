@@ -293,7 +293,7 @@ LResult SettingsEditor::OnMessage(uint32_t message, WParam wParam, LParam lParam
       return 0;
     case platform::WM_COMMAND:
       if (Hwnd from = static_cast<Hwnd>(lParam); from != Hwnd::None) {
-        Command(from, platform::HiWord(wParam));
+        OnCommand(from, platform::HiWord(wParam));
       }
       return 0;
     default:
@@ -301,7 +301,7 @@ LResult SettingsEditor::OnMessage(uint32_t message, WParam wParam, LParam lParam
   }
 }
 
-void SettingsEditor::Command(Hwnd control, uint16_t code) {
+void SettingsEditor::OnCommand(Hwnd control, uint16_t code) {
   if (control == m_close) {
     CloseFlow();
   } else if (control == m_save) {
@@ -321,7 +321,7 @@ void SettingsEditor::Command(Hwnd control, uint16_t code) {
     ShowPage(settings::IsChecked(m_enable) ? 1 : 0);
   } else {
     for (SettingsPage* page : m_pages) {
-      if (page->Command(control, code)) {
+      if (page->OnCommand(control, code)) {
         return;
       }
     }

@@ -69,7 +69,7 @@ class SettingsEditor : public WindowOfKind<SettingsEditor>, public settings::Pag
   // The numeric Enable value of the page shown; 1 for a page without one.
   int ShownPageEnabled();
   settings::SettingsPage& ShownPage();
-  void Command(platform::Hwnd control, uint16_t code);
+  void OnCommand(platform::Hwnd control, uint16_t code);
   void SaveFlow();
   void CloseFlow();
   void ModeChangeFlow();

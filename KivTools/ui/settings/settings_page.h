@@ -90,7 +90,7 @@ class SettingsPage {
   virtual void Show(bool enabled) = 0;
   // A WM_COMMAND from one of the page's controls; false when the control
   // is not the page's.
-  virtual bool Command(platform::Hwnd control, uint16_t code) = 0;
+  virtual bool OnCommand(platform::Hwnd control, uint16_t code) = 0;
   // A page with views of its own shows itself, editor controls included,
   // given its Enable value; false leaves it to the editor.
   virtual bool ShowItself(int /*enabled*/) { return false; }

@@ -40,7 +40,7 @@ std::vector<LoadStep> SoundsPage::LoadSteps() {
            }}};
 }
 
-bool SoundsPage::Command(Hwnd control, uint16_t) {
+bool SoundsPage::OnCommand(Hwnd control, uint16_t) {
   if (control != m_events && control != m_programs && control != m_notifications) {
     return false;
   }

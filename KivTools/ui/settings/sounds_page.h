@@ -19,7 +19,7 @@ class SoundsPage : public SettingsPage {
   void Create(const ConfigFile& language) override;
   std::vector<LoadStep> LoadSteps() override;
   void Show(bool enabled) override { ShowAll(enabled); }
-  bool Command(platform::Hwnd control, uint16_t code) override;
+  bool OnCommand(platform::Hwnd control, uint16_t code) override;
 
  private:
   platform::Hwnd m_events = platform::Hwnd::None;

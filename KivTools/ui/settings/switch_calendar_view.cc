@@ -147,7 +147,7 @@ void SwitchCalendarView::StoreRules() const {
   Store(kCalendarRule, value);
 }
 
-bool SwitchCalendarView::Command(Hwnd control, uint16_t) {
+bool SwitchCalendarView::OnCommand(Hwnd control, uint16_t) {
   if (control == m_plus) {
     AddRule();
   } else if (control == m_minus) {

@@ -17,7 +17,7 @@ class SwitchCalendarView : public SwitchSubPage {
   void FillCategories();
   std::vector<LoadStep> LoadSteps() override;
   void EmptyRules() override;
-  bool Command(platform::Hwnd control, uint16_t code) override;
+  bool OnCommand(platform::Hwnd control, uint16_t code) override;
 
  private:
   void Load(const ConfigFile& mode);

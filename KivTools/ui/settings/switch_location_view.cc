@@ -136,7 +136,7 @@ void SwitchLocationView::Clean() {
   }
 }
 
-bool SwitchLocationView::Command(Hwnd control, uint16_t) {
+bool SwitchLocationView::OnCommand(Hwnd control, uint16_t) {
   if (control == m_plus) {
     AddCell();
   } else if (control == m_minus) {

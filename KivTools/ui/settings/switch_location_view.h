@@ -20,7 +20,7 @@ class SwitchLocationView : public SwitchSubPage {
   void Create(const ConfigFile& language) override;
   std::vector<LoadStep> LoadSteps() override;
   void EmptyRules() override;
-  bool Command(platform::Hwnd control, uint16_t code) override;
+  bool OnCommand(platform::Hwnd control, uint16_t code) override;
 
  private:
   void LoadCellLog();

@@ -29,7 +29,7 @@ class SwitchSubPage {
   virtual void EmptyRules() = 0;
   // Every time the page is shown, whether this view is open or not.
   virtual void OnPageShown() {}
-  virtual bool Command(platform::Hwnd control, uint16_t code) = 0;
+  virtual bool OnCommand(platform::Hwnd control, uint16_t code) = 0;
 
   void Show(bool enabled) const;
   void SetAdder(std::function<platform::Hwnd(std::u16string_view, std::u16string_view, uint32_t,

@@ -127,7 +127,7 @@ void SwitchTimeView::StoreRules() const {
   Store(kSwitchTime, value);
 }
 
-bool SwitchTimeView::Command(Hwnd control, uint16_t) {
+bool SwitchTimeView::OnCommand(Hwnd control, uint16_t) {
   if (control == m_plus) {
     AddRule();
   } else if (control == m_minus) {

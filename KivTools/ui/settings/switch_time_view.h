@@ -18,7 +18,7 @@ class SwitchTimeView : public SwitchSubPage {
   void EmptyRules() override;
   // A half-entered rule is lost with every showing of the page.
   void OnPageShown() override;
-  bool Command(platform::Hwnd control, uint16_t code) override;
+  bool OnCommand(platform::Hwnd control, uint16_t code) override;
 
  private:
   // Each row's days as digits "1" (Monday) to "7": the label texts may be

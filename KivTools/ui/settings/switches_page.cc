@@ -146,7 +146,7 @@ void SwitchesPage::Back() {
   host().ShowSelectedPage();
 }
 
-bool SwitchesPage::Command(Hwnd control, uint16_t code) {
+bool SwitchesPage::OnCommand(Hwnd control, uint16_t code) {
   for (const Permission& permission : m_permissions) {
     if (control == permission.box) {
       // A permission is not counted as an unsaved change.
@@ -161,7 +161,7 @@ bool SwitchesPage::Command(Hwnd control, uint16_t code) {
   } else if (control == m_locationButton) {
     OpenSubPage(View::Location);
   } else if (SwitchSubPage* view = OpenView()) {
-    return view->Command(control, code);
+    return view->OnCommand(control, code);
   } else {
     return false;
   }

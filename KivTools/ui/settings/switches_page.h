@@ -26,7 +26,7 @@ class SwitchesPage : public SettingsPage {
   std::vector<LoadStep> LoadSteps() override;
   void Show(bool enabled) override { ShowItself(enabled ? 1 : 0); }
   bool ShowItself(int enabled) override;
-  bool Command(platform::Hwnd control, uint16_t code) override;
+  bool OnCommand(platform::Hwnd control, uint16_t code) override;
   void Back() override;
 
  private:

@@ -35,7 +35,7 @@ std::vector<LoadStep> VolumesPage::LoadSteps() {
   return steps;
 }
 
-bool VolumesPage::Command(Hwnd control, uint16_t code) {
+bool VolumesPage::OnCommand(Hwnd control, uint16_t code) {
   for (const Volume& volume : m_volumes) {
     if (control == volume.list) {
       if (code == platform::CBN_SELCHANGE) {

@@ -18,7 +18,7 @@ class VolumesPage : public SettingsPage {
   void FillFixedLists(const ConfigFile& language) override;
   std::vector<LoadStep> LoadSteps() override;
   void Show(bool enabled) override { ShowAll(enabled); }
-  bool Command(platform::Hwnd control, uint16_t code) override;
+  bool OnCommand(platform::Hwnd control, uint16_t code) override;
 
  private:
   struct Volume {

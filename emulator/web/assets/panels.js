@@ -50,7 +50,7 @@ function onOff(on) {
 function modeNode(mode) {
   const node = el("div", "value mode");
   if (mode.picture) {
-    node.appendChild(pictureNode(mode.picture, { x: 0, y: 0, w: 32, h: 32 }, { w: 32, h: 32 },
+    node.appendChild(pictureNode(mode.picture, null, { w: 32, h: 32 },
                                  0xFF00FF, "icon"));
   }
   node.append(el("span", "name", `${mode.number} ${mode.name}`));

@@ -109,8 +109,9 @@ function picture(id, transparent) {
   return pictures.get(key);
 }
 
-// A canvas showing part `from` of a picture at `to` device pixels, with as
-// many canvas pixels as the zoomed screen gives it: sharp at every zoom.
+// A canvas showing part `from` of a picture (all of it when null) at `to`
+// device pixels, with as many canvas pixels as the zoomed screen gives it:
+// sharp at every zoom.
 function pictureNode(id, from, to, transparent, cls) {
   const canvas = document.createElement("canvas");
   const sharp = zoom * (window.devicePixelRatio || 1);
@@ -128,9 +129,10 @@ function pictureNode(id, from, to, transparent, cls) {
       return;
     }
     const g = canvas.getContext("2d");
+    const part = from || { x: 0, y: 0, w: source.width, h: source.height };
     // Enlarged, a picture keeps its pixels square, as the phone shows them.
-    g.imageSmoothingEnabled = canvas.width < from.w;
-    g.drawImage(source, from.x, from.y, from.w, from.h, 0, 0, canvas.width, canvas.height);
+    g.imageSmoothingEnabled = canvas.width < part.w;
+    g.drawImage(source, part.x, part.y, part.w, part.h, 0, 0, canvas.width, canvas.height);
     canvas.dataset.drawn = "1";
   };
   picture(id, transparent).then(paint);
@@ -240,7 +242,8 @@ async function drawHome() {
       const mode = await currentMode();
       const names = await modeNames();
       const bar = el("div", "statusbar");
-      const icon = mode.icon ? pictureNode(mode.icon, { x: 0, y: 0, w: 32, h: 32 },
+      // The mode's icon, whatever its size at this density, as a small icon.
+      const icon = mode.icon ? pictureNode(mode.icon, null,
                                            { w: 16 * dpiScale, h: 16 * dpiScale }, 0xFF00FF, "icon")
                              : el("span");
       bar.append(icon, el("span", "mode", mode.name || "no mode"),

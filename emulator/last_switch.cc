@@ -20,7 +20,6 @@ namespace em = platform::emulated;
 using platform::FileTime;
 
 constexpr FileTime kMinute = 600'000'000;
-constexpr FileTime kDay = 864'000'000'000;
 
 // The first device call of every mode application.
 constexpr std::string_view kApplyMarker = "regsetvalue hkcu \\controlpanel\\volume volume ";

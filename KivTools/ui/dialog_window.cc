@@ -97,4 +97,16 @@ void DialogWindow::End(int64_t result) const {
   platform::EndDialog(m_window, result);
 }
 
+void DialogWindow::BeginClosing(WhileClosing look) {
+  m_closing = true;
+  if (look == WhileClosing::Hidden) {
+    platform::ShowWindow(m_window, false);
+  }
+}
+
+void DialogWindow::Close() {
+  BeginClosing();
+  End(0);
+}
+
 }  // namespace kiv

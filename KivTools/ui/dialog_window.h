@@ -62,6 +62,15 @@ class DialogWindow {
 
   void End(int64_t result) const;
 
+  // A window that is going stays deaf to clicks while it does its last work
+  // (a switch, a program started), so that a second tap cannot act twice;
+  // hidden at once when asked, before that work.
+  enum class WhileClosing { Shown, Hidden };
+  void BeginClosing(WhileClosing look = WhileClosing::Shown);
+  bool Closing() const { return m_closing; }
+  // Begins closing and ends the dialog with 0.
+  void Close();
+
  private:
   void Initialise(platform::Hwnd hwnd);
 
@@ -69,6 +78,7 @@ class DialogWindow {
   platform::Hwnd m_window = platform::Hwnd::None;
   Layout m_layout;
   PanelColours m_colours;
+  bool m_closing = false;
 };
 
 // The process-wide reference of one window kind: set by the opener while the

@@ -122,7 +122,7 @@ LResult LockScreen::OnMessage(uint32_t message, WParam wParam, LParam lParam) {
       Close();
       break;
     case platform::WM_COMMAND:
-      if (!m_closing) {
+      if (!Closing()) {
         OnCommand(static_cast<Hwnd>(lParam));
       }
       break;
@@ -144,8 +144,7 @@ void LockScreen::OnCommand(Hwnd from) {
 }
 
 void LockScreen::StopOrQuit() {
-  m_closing = true;
-  platform::ShowWindow(window(), false);
+  BeginClosing(WhileClosing::Hidden);
   if (m_face == Face::Notice) {
     platform::KillTimer(window(), kNoticeTimer);
     StopLock();
@@ -164,15 +163,9 @@ void LockScreen::Lock() {
   if (duration.hours == 0 && duration.minutes == 0) {
     return;
   }
-  m_closing = true;
-  platform::ShowWindow(window(), false);
+  BeginClosing(WhileClosing::Hidden);
   BeginLock(m_listed[position].number, duration);
   Close();
-}
-
-void LockScreen::Close() {
-  m_closing = true;
-  End(0);
 }
 
 }  // namespace kiv

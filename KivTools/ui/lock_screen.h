@@ -35,7 +35,6 @@ class LockScreen : public WindowOfKind<LockScreen> {
   void OnCommand(platform::Hwnd from);
   void Lock();
   void StopOrQuit();
-  void Close();
 
   Face m_face = Face::Request;
   // The modes of the list, in its order: each entry keeps its own number.
@@ -45,7 +44,6 @@ class LockScreen : public WindowOfKind<LockScreen> {
   platform::Hwnd m_picker = platform::Hwnd::None;
   platform::Hwnd m_lock = platform::Hwnd::None;
   platform::Hwnd m_stopOrQuit = platform::Hwnd::None;
-  bool m_closing = false;
 };
 
 }  // namespace kiv

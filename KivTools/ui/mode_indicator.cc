@@ -55,8 +55,7 @@ void ModeIndicator::OnInit() {
   m_selected = ReadsAs(ReadGlobalValue(keys::kDefaultMode));
   if (IsLockHeld()) {
     StartMainProgram(u"Lock");
-    m_closing = true;
-    End(0);
+    Close();
     return;
   }
   m_modes = ReadExistingModes();
@@ -97,7 +96,7 @@ LResult ModeIndicator::OnMessage(uint32_t message, WParam wParam, LParam) {
       DrawModeIcon(window(), ProgramModule(), m_selected, 10 * layout().scale, 10 * layout().scale);
       return 0;
     case KIVM_NEXTMODE:
-      if (!m_closing) {
+      if (!Closing()) {
         StepToNextMode();
       }
       return 0;
@@ -107,8 +106,7 @@ LResult ModeIndicator::OnMessage(uint32_t message, WParam wParam, LParam) {
       }
       return 0;
     case platform::WM_CLOSE:
-      m_closing = true;
-      End(0);
+      Close();
       return 0;
     default:
       return 0;
@@ -125,14 +123,14 @@ void ModeIndicator::StepToNextMode() {
 }
 
 void ModeIndicator::Tick() {
-  if (m_closing) {
+  if (Closing()) {
     return;
   }
   if (!m_tickAllowed) {
     m_tickAllowed = true;
     return;
   }
-  m_closing = true;
+  BeginClosing();
   platform::KillTimer(window(), kTimer);
   platform::ShowWindow(window(), false);
   if (!IsLockHeld()) {

@@ -38,7 +38,6 @@ class ModeIndicator : public WindowOfKind<ModeIndicator> {
   platform::Hwnd m_label = platform::Hwnd::None;
   int m_selected = 0;
   bool m_tickAllowed = false;
-  bool m_closing = false;
 };
 
 }  // namespace kiv

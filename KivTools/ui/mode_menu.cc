@@ -94,7 +94,7 @@ void ModeMenu::PlaceWindow(int rows) {
 LResult ModeMenu::OnMessage(uint32_t message, WParam, LParam lParam) {
   if (message == platform::WM_CLOSE) {
     Close();
-  } else if (message == platform::WM_COMMAND && !m_closing) {
+  } else if (message == platform::WM_COMMAND && !Closing()) {
     OnCommand(static_cast<Hwnd>(lParam));
   }
   return 0;
@@ -106,8 +106,7 @@ void ModeMenu::OnCommand(Hwnd from) {
   }
   for (const ModeButton& each : m_modeButtons) {
     if (from == each.button) {
-      m_closing = true;
-      platform::ShowWindow(window(), false);
+      BeginClosing(WhileClosing::Hidden);
       if (!IsLockHeld()) {
         SwitchFromMenu(each.mode);
       }
@@ -116,8 +115,7 @@ void ModeMenu::OnCommand(Hwnd from) {
     }
   }
   if (from == m_settings) {
-    m_closing = true;
-    platform::ShowWindow(window(), false);
+    BeginClosing(WhileClosing::Hidden);
     const bool held = IsLockHeld();
     RunToolsWindow();
     if (!held) {
@@ -125,18 +123,12 @@ void ModeMenu::OnCommand(Hwnd from) {
     }
     Close();
   } else if (from == m_lock) {
-    m_closing = true;
-    platform::ShowWindow(window(), false);
+    BeginClosing(WhileClosing::Hidden);
     StartMainProgram(u"Lock");
     Close();
   } else if (from == m_quit) {
     Close();
   }
-}
-
-void ModeMenu::Close() {
-  m_closing = true;
-  End(0);
 }
 
 }  // namespace kiv

@@ -25,7 +25,6 @@ class ModeMenu : public WindowOfKind<ModeMenu> {
                               platform::LParam lParam) override;
   void PlaceWindow(int rows);
   void OnCommand(platform::Hwnd from);
-  void Close();
 
   struct ModeButton {
     int mode = 0;
@@ -36,7 +35,6 @@ class ModeMenu : public WindowOfKind<ModeMenu> {
   platform::Hwnd m_lock = platform::Hwnd::None;
   platform::Hwnd m_quit = platform::Hwnd::None;
   int m_current = 0;
-  bool m_closing = false;
 };
 
 }  // namespace kiv

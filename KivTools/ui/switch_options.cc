@@ -132,9 +132,8 @@ void SwitchOptionsDialog::CreateSwitchGroup() {
 
 LResult SwitchOptionsDialog::OnMessage(uint32_t message, WParam, LParam lParam) {
   if (message == platform::WM_CLOSE) {
-    m_closing = true;
-    End(0);
-  } else if (message == platform::WM_COMMAND && !m_closing) {
+    Close();
+  } else if (message == platform::WM_COMMAND && !Closing()) {
     OnCommand(static_cast<Hwnd>(lParam));
   }
   return 0;
@@ -145,8 +144,7 @@ void SwitchOptionsDialog::OnCommand(Hwnd from) {
     return;
   }
   if (from == m_close) {
-    m_closing = true;
-    End(0);
+    Close();
   } else if (from == m_log) {
     SetLogMessages(Checked(m_log) ? LogSwitch::On : LogSwitch::Off);
   } else if (from == m_allowCalendar) {

@@ -37,7 +37,6 @@ class SwitchOptionsDialog : public WindowOfKind<SwitchOptionsDialog> {
   platform::Hwnd m_allowCell = platform::Hwnd::None;
   platform::Hwnd m_log = platform::Hwnd::None;
   platform::Hwnd m_close = platform::Hwnd::None;
-  bool m_closing = false;
 };
 
 }  // namespace kiv

@@ -73,11 +73,10 @@ void ToolsWindow::RunSubWindow(void (*open)()) {
 
 LResult ToolsWindow::OnMessage(uint32_t message, WParam, LParam lParam) {
   if (message == platform::WM_CLOSE) {
-    m_closing = true;
-    End(0);
+    Close();
     return 0;
   }
-  if (message != platform::WM_COMMAND || m_closing) {
+  if (message != platform::WM_COMMAND || Closing()) {
     return 0;
   }
   Hwnd from = static_cast<Hwnd>(lParam);
@@ -91,8 +90,7 @@ LResult ToolsWindow::OnMessage(uint32_t message, WParam, LParam lParam) {
   } else if (from == m_control) {
     RunSubWindow(&RunSwitchOptions);
   } else if (from == m_quit) {
-    m_closing = true;
-    platform::ShowWindow(window(), false);
+    BeginClosing(WhileClosing::Hidden);
     End(0);
   }
   return 0;

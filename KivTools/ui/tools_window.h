@@ -33,7 +33,6 @@ class ToolsWindow : public WindowOfKind<ToolsWindow> {
   platform::Hwnd m_configure = platform::Hwnd::None;
   platform::Hwnd m_control = platform::Hwnd::None;
   platform::Hwnd m_quit = platform::Hwnd::None;
-  bool m_closing = false;
 };
 
 }  // namespace kiv

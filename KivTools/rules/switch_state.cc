@@ -5,7 +5,7 @@
 #include "common/data_paths.h"
 #include "common/switch_hold.h"
 #include "common/text.h"
-#include "platform/file.h"
+#include "platform/gdi.h"
 
 namespace kiv {
 
@@ -62,9 +62,14 @@ std::u16string ModePictureSource(std::u16string_view installFolder, int mode,
     return {};
   }
   const std::u16string stem = std::u16string(installFolder) + u"\\KivIcons\\" + ToText(mode) + u".";
+  // As the programs load it: a file that is no picture gives way to the next
+  // one, and at last to the built-in picture.
   for (std::u16string_view extension : kModeIconExtensions) {
-    if (platform::GetFileAttributes(stem + std::u16string(extension))) {
-      return u"file:" + stem + std::u16string(extension);
+    const std::u16string path = stem + std::u16string(extension);
+    if (platform::Hbitmap image = platform::SHLoadImageFile(path);
+        image != platform::Hbitmap::None) {
+      platform::DeleteObject(image);
+      return u"file:" + path;
     }
   }
   const int first = density == ScreenDensity::High ? kFirstLargeModeImage : kFirstSmallModeImage;

@@ -7,6 +7,7 @@
 
 #include "KivTools/resources/resources.h"
 #include "KivTools/rules/mode_images.h"
+#include "KivTools/rules/switch_state.h"
 #include "KivTools/ui/dialog_conventions.h"
 #include "common/install_folder.h"
 #include "platform/file.h"
@@ -89,7 +90,7 @@ class ModeIconsTest : public ::testing::Test {
 
 // Given user images of a mode in several forms, some of them broken, the
 // first that loads in the order bmp, gif, jpg, png should be drawn, else
-// the built-in image; never a crash.
+// the built-in image, and named so to the page; never a crash.
 TEST_F(ModeIconsTest, DrawsTheFirstSourceThatLoads) {
   const std::vector<uint8_t> png = ModeImagePng(2, 32);
   const struct {
@@ -116,6 +117,8 @@ TEST_F(ModeIconsTest, DrawsTheFirstSourceThatLoads) {
     std::vector<DisplayItem> images = DrawnImages(3);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].text, c.source.empty() ? u"res:119" : u"file:" + IconPath(c.source));
+    // What the page is told the mode shows is what was drawn.
+    EXPECT_EQ(ModePictureSource(GetInstallFolder(), 3, ScreenDensity::Normal), images[0].text);
     EXPECT_EQ(images[0].transparent, 0xFF00FFu);
     EXPECT_EQ(images[0].rect.left, 10);
     EXPECT_EQ(images[0].rect.top, 10);

@@ -1,7 +1,13 @@
 // Round trip of a synchronous send to a window of another thread and of
-// another process (kivmsgpeer, built by the multiprocess_tests target).
+// another process (kivmsgpeer, built by the multiprocess_tests target), and
+// the floor under the latter: a bare Unix-socket round trip between two
+// processes.
 #include <benchmark/benchmark.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
 #include <future>
 #include <thread>
 
@@ -54,6 +60,37 @@ void BM_CrossThreadSendMessage(benchmark::State& state) {
   owner.join();
 }
 BENCHMARK(BM_CrossThreadSendMessage)->UseRealTime();
+
+// One small message each way between two processes over a socket pair,
+// the child echoing what it reads until the parent closes its end.
+void BM_SocketRoundTrip(benchmark::State& state) {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) {
+    state.SkipWithError("no socket pair");
+    return;
+  }
+  std::array<char, 32> message{};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    while (
+        ::read(ends[1], message.data(), message.size()) == static_cast<ssize_t>(message.size()) &&
+        ::write(ends[1], message.data(), message.size()) == static_cast<ssize_t>(message.size())) {
+    }
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  for (auto _ : state) {
+    if (::write(ends[0], message.data(), message.size()) != static_cast<ssize_t>(message.size()) ||
+        ::read(ends[0], message.data(), message.size()) != static_cast<ssize_t>(message.size())) {
+      state.SkipWithError("the echo broke off");
+      break;
+    }
+  }
+  ::close(ends[0]);
+  ::waitpid(child, nullptr, 0);
+}
+BENCHMARK(BM_SocketRoundTrip)->UseRealTime();
 
 }  // namespace
 }  // namespace kiv::bench

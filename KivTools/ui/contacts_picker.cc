@@ -17,7 +17,6 @@ using platform::LParam;
 using platform::LResult;
 using platform::WParam;
 
-constexpr uint32_t kNumberBoxStyle = 0x50810081;
 constexpr size_t kCustomNumberChars = 150;
 
 std::u16string Cut(std::u16string text, size_t field) {
@@ -64,7 +63,7 @@ void ContactsPicker::OnInit() {
       AddControl(platform::kButtonClass, Translate(language, u"Add"), kPushButton, 90, 200, 60, 20);
   m_cancel = AddControl(platform::kButtonClass, Translate(language, u"Cancel"), kPushButton, 155,
                         200, 60, 20);
-  m_numberBox = AddControl(platform::kEditClass, u"", kNumberBoxStyle, 40, 5, 155, 20);
+  m_numberBox = AddControl(platform::kEditClass, u"", kScrollingEditBox, 40, 5, 155, 20);
   m_keyboard = AddControl(platform::kButtonClass, u"abc", kPushButton, 200, 5, 30, 20);
   m_custom = AddControl(platform::kButtonClass, u"+", kPushButton, 10, 5, 22, 20);
   m_list = AddControl(platform::kListViewClass, u"", kReportList, 10, 30, 220, 160);

@@ -19,7 +19,6 @@ using platform::LParam;
 using platform::LResult;
 using platform::WParam;
 
-constexpr uint32_t kTreeStyle = 0x50800007;
 constexpr platform::ColorRef kImageMask = 0x00FF00;
 
 // Images of the strip in bitmap 106.
@@ -73,7 +72,7 @@ void FileBrowser::Run(std::u16string_view filter) {
 
 void FileBrowser::OnInit() {
   platform::InitCommonControlsEx(platform::ICC_DATE_CLASSES);
-  m_tree = AddControl(platform::kTreeViewClass, u"Tree View", kTreeStyle, 10, 10, 220, 190);
+  m_tree = AddControl(platform::kTreeViewClass, u"Tree View", kFolderTree, 10, 10, 220, 190);
   if (m_tree != Hwnd::None && !AttachImages()) {
     platform::DestroyWindow(m_tree);
     m_tree = Hwnd::None;

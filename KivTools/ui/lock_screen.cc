@@ -24,8 +24,6 @@ using platform::LParam;
 using platform::LResult;
 using platform::WParam;
 
-constexpr uint32_t kModeList = 0x50210003;
-
 }  // namespace
 
 void OpenLockScreen() {
@@ -78,7 +76,7 @@ void LockScreen::ShowRequest() {
     return TranslateToField(language, english, kCaptionField);
   };
   m_text = AddControl(platform::kStaticClass, caption(u"Lock"), kCentredText, 15, 5, 100, 18);
-  m_modeList = AddControl(platform::kComboBoxClass, u"", kModeList, 15, 27, 100, 180);
+  m_modeList = AddControl(platform::kComboBoxClass, u"", kDropDownList, 15, 27, 100, 180);
   m_lock = AddControl(platform::kButtonClass, caption(u"Lock"), kPushButton, 15, 74, 100, 18);
   m_stopOrQuit = AddControl(platform::kButtonClass, caption(u"Quit"), kPushButton, 15, 94, 100, 18);
   language.Close();

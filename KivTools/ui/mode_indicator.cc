@@ -6,6 +6,7 @@
 #include "KivTools/resources/resources.h"
 #include "KivTools/switching/switching_core.h"
 #include "KivTools/switching/window_switches.h"
+#include "KivTools/ui/control_styles.h"
 #include "KivTools/ui/mode_icons.h"
 #include "common/data_paths.h"
 #include "common/messages.h"
@@ -21,8 +22,6 @@ namespace {
 using platform::LParam;
 using platform::LResult;
 using platform::WParam;
-
-constexpr uint32_t kLabelStyle = 0x50000000;
 
 // Halved as the device does it, but a picture wider than the screen leaves
 // the window at the edge rather than far off it.
@@ -63,7 +62,7 @@ void ModeIndicator::OnInit() {
   const int icon = MeasureModeIcon(ProgramModule(), IconSide::Width);
   const int height = icon + 20 * scale + 2;
   // The label's place is in pixels already: made at scale 1.
-  m_label = CreateControl(window(), platform::kStaticClass, NameOf(m_selected), kLabelStyle,
+  m_label = CreateControl(window(), platform::kStaticClass, NameOf(m_selected), kStaticText,
                           Layout{}, scale * (icon + 20), height / 2 - 8, 80 * scale, 20 * scale);
   m_tickAllowed = true;
   platform::SetTimer(window(), kTimer, kTimerMilliseconds);

@@ -26,11 +26,6 @@ using platform::LParam;
 using platform::LResult;
 using platform::WParam;
 
-constexpr uint32_t kTitleStyle = 0x50010000;
-constexpr uint32_t kModeListStyle = 0x50210003;
-constexpr uint32_t kNameBoxStyle = 0x50810001;
-constexpr uint32_t kPlainTitleStyle = 0x50000000;
-constexpr uint32_t kFolderBoxStyle = 0x50810000;
 constexpr int kMinModesForDelete = 3;
 
 // Modes the lock screen holds cannot be applied or deleted.
@@ -63,18 +58,17 @@ void ModeManager::OnInit() {
   ConfigFile language = OpenLanguage();
   auto text = [&](std::u16string_view english) { return Translate(language, english); };
   using platform::kButtonClass;
-  AddControl(platform::kStaticClass, text(u"Manage Modes"), kTitleStyle, 25, 13, 150, 20);
-  m_modeList = AddControl(platform::kComboBoxClass, u"", kModeListStyle, 25, 35, 85, 150);
-  m_nameBox = AddControl(platform::kEditClass, u"", kNameBoxStyle, 130, 35, 85, 20);
+  AddControl(platform::kStaticClass, text(u"Manage Modes"), kStaticTabStop, 25, 13, 150, 20);
+  m_modeList = AddControl(platform::kComboBoxClass, u"", kDropDownList, 25, 35, 85, 150);
+  m_nameBox = AddControl(platform::kEditClass, u"", kCentredEditBox, 130, 35, 85, 20);
   m_rename = AddControl(kButtonClass, text(u"Rename"), kPushButton, 130, 85, 85, 20);
   m_delete = AddControl(kButtonClass, text(u"Delete"), kPushButton, 25, 60, 85, 20);
   m_add = AddControl(kButtonClass, text(u"Add"), kPushButton, 130, 60, 85, 20);
   m_apply = AddControl(kButtonClass, text(u"Apply"), kPushButton, 25, 85, 85, 20);
   m_keyboard = AddControl(kButtonClass, u"abc", kPushButton, 185, 13, 30, 18);
   AddControl(kButtonClass, u"", kGroupBox, 15, 0, 210, 112);
-  AddControl(platform::kStaticClass, text(u"Backup/Restore Modes"), kPlainTitleStyle, 25, 127, 140,
-             20);
-  m_folderBox = AddControl(platform::kEditClass, u"", kFolderBoxStyle, 25, 152, 190, 20);
+  AddControl(platform::kStaticClass, text(u"Backup/Restore Modes"), kStaticText, 25, 127, 140, 20);
+  m_folderBox = AddControl(platform::kEditClass, u"", kEditBox, 25, 152, 190, 20);
   m_browse = AddControl(kButtonClass, u"...", kPushButton, 185, 127, 30, 20);
   m_backup = AddControl(kButtonClass, text(u"Backup"), kPushButton, 25, 177, 85, 20);
   m_restore = AddControl(kButtonClass, text(u"Restore"), kPushButton, 115, 177, 100, 20);

@@ -22,7 +22,6 @@ using platform::LParam;
 using platform::LResult;
 using platform::WParam;
 
-constexpr uint32_t kTitleStyle = 0x50000000;
 constexpr size_t kStoredNumberChars = 48;
 constexpr size_t kStoredTextChars = 149;
 
@@ -71,7 +70,7 @@ void NumberListDialog::OnInit() {
                         200, 60, 20);
   const std::u16string_view title =
       m_kind == FilterKind::Accepted ? u"Accepted Numbers List" : u"Blocked Numbers List";
-  AddControl(platform::kStaticClass, Translate(language, title), kTitleStyle, 80, 7, 120, 15);
+  AddControl(platform::kStaticClass, Translate(language, title), kStaticText, 80, 7, 120, 15);
   platform::ListViewInsertColumn(m_list, 0, Translate(language, u"Name"), layout().Width(110));
   platform::ListViewInsertColumn(m_list, 1, Translate(language, u"Number"), layout().Width(108));
   language.Close();

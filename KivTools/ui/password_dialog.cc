@@ -21,7 +21,7 @@ using platform::LResult;
 using platform::WParam;
 
 // Centred, scrolling, typed characters hidden.
-constexpr uint32_t kPasswordField = 0x50810081 | platform::ES_PASSWORD;
+constexpr uint32_t kPasswordField = kScrollingEditBox | platform::ES_PASSWORD;
 
 constexpr std::array<std::u16string_view, 10> kPromptEntries{
     u"0 min", u"1 min", u"5 min", u"15 min", u"30 min", u"1 h", u"1.5 h", u"2 h", u"12 h", u"25 h"};

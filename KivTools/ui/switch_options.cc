@@ -24,7 +24,6 @@ using platform::LParam;
 using platform::LResult;
 using platform::WParam;
 
-constexpr uint32_t kTitleStyle = 0x50010000;
 constexpr size_t kTextField = 50;
 
 bool Checked(Hwnd box) {
@@ -89,7 +88,7 @@ void SwitchOptionsDialog::CreateWatcherGroup() {
     return TranslateToField(language, english, kTextField);
   };
   m_upperTitle =
-      AddControl(platform::kStaticClass, text(u"Handle options"), kTitleStyle, 30, 5, 150, 19);
+      AddControl(platform::kStaticClass, text(u"Handle options"), kStaticTabStop, 30, 5, 150, 19);
   m_phone = AddControl(platform::kButtonClass, text(u"Handle Phone Events"), kMultiLineCheckBox, 30,
                        23, 185, 20);
   m_cell = AddControl(platform::kButtonClass, text(u"Handle CellID Events"), kMultiLineCheckBox, 40,
@@ -116,7 +115,7 @@ void SwitchOptionsDialog::CreateSwitchGroup() {
   auto text = [&](std::u16string_view english) {
     return TranslateToField(language, english, kTextField);
   };
-  AddControl(platform::kStaticClass, text(u"Switches Options"), kTitleStyle, 30, 95, 150, 19);
+  AddControl(platform::kStaticClass, text(u"Switches Options"), kStaticTabStop, 30, 95, 150, 19);
   m_allowCalendar = AddControl(platform::kButtonClass, text(u"Allow Calendar Based"),
                                kMultiLineCheckBox, 30, 115, 180, 20);
   m_allowTime = AddControl(platform::kButtonClass, text(u"Allow Time Based"), kMultiLineCheckBox,

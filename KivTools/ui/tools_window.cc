@@ -20,8 +20,6 @@ using platform::LParam;
 using platform::LResult;
 using platform::WParam;
 
-constexpr uint32_t kPlainCentredText = 0x50000001;
-
 }  // namespace
 
 void RunToolsWindow() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "KivTools/config/language.h"
+#include "KivTools/ui/control_styles.h"
 #include "KivTools/ui/file_browser.h"
 #include "KivTools/ui/password_dialog.h"
 #include "KivTools/ui/settings/masked_code.h"
@@ -30,8 +31,6 @@ constexpr std::u16string_view kScreenStateKey = u"ScreenState";
 constexpr std::u16string_view kProgramKey = u"ProgramToRun";
 constexpr size_t kPhoneNumberChars = 29;
 constexpr int kScreenNoChange = 5;
-// Bordered, centred, scrolling.
-constexpr uint32_t kNumberField = 0x50810081;
 
 // Position of a stored number; an empty value selects the fallback.
 int PositionOf(std::u16string_view value, int fallback) {
@@ -48,7 +47,7 @@ void MiscPage::Create(const ConfigFile& language) {
   m_passwordLabel = Add(kStaticClass, text(u"Password"), kStaticTabStop, 15, 85, 55, 18);
   m_password = Add(kComboBoxClass, u"", kDropDownList, 80, 83, 140, 100);
   Add(kStaticClass, text(u"Call"), kStaticText, 15, 109, 50, 15);
-  m_number = Add(platform::kEditClass, u"", kNumberField, 80, 107, 90, 20);
+  m_number = Add(platform::kEditClass, u"", kScrollingEditBox, 80, 107, 90, 20);
   platform::EditLimitText(m_number, kPhoneNumberChars);
   m_inputPanel = Add(kButtonClass, u"abc", kPushButton, 190, 107, 30, 20);
   Add(kStaticClass, text(u"Play"), kStaticText, 15, 134, 50, 15);

@@ -2,6 +2,7 @@
 #include "KivTools/modes/radio_settings.h"
 
 #include "KivTools/config/language.h"
+#include "KivTools/ui/control_styles.h"
 #include "KivTools/ui/settings/masked_code.h"
 #include "KivTools/ui/settings/sound_lists.h"
 #include "common/code_mask.h"
@@ -21,7 +22,7 @@ constexpr std::u16string_view kRingCountKey = u"NbRingPickUp";
 constexpr std::u16string_view kSpeakerPhoneKey = u"SpeakerPhone";
 constexpr size_t kSimCodeChars = 8;
 // Centred, bordered; the code is shown as stars.
-constexpr uint32_t kSimCodeField = 0x50810001 | platform::ES_PASSWORD;
+constexpr uint32_t kSimCodeField = kCentredEditBox | platform::ES_PASSWORD;
 
 // The first entry after the first that begins with the text (ignoring
 // case), wrapping round; else the first entry.

@@ -14,7 +14,6 @@ namespace {
 
 using platform::Hwnd;
 
-constexpr uint32_t kComboWithEdit = 0x50210002;
 constexpr std::u16string_view kCalendarRule = u"Calendar Rule";
 constexpr size_t kTypedCategoryChars = 99;
 

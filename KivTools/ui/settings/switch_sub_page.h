@@ -53,9 +53,7 @@ class SwitchSubPage {
   std::vector<platform::Hwnd> m_controls;
 };
 
-// Report-view list styles and helpers the views share.
-inline constexpr uint32_t kPushLikeCheckBox = 0x50011003;
-
+// Report-view list helpers the views share.
 // The texts of one column of a list view, top to bottom.
 std::vector<std::u16string> ColumnTexts(platform::Hwnd list, int column);
 // Deletes the row at the selection mark; false when none is marked.

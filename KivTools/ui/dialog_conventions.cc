@@ -6,6 +6,14 @@
 
 namespace kiv {
 
+bool IsChecked(platform::Hwnd box) {
+  return platform::ButtonGetCheck(box) == platform::BST_CHECKED;
+}
+
+void SetChecked(platform::Hwnd box, bool checked) {
+  platform::ButtonSetCheck(box, checked ? platform::BST_CHECKED : platform::BST_UNCHECKED);
+}
+
 namespace {
 
 using platform::Hwnd;

@@ -36,6 +36,10 @@ struct Layout {
   int Width(int width) const { return scale * width; }
 };
 
+// A check box's state, read and set.
+bool IsChecked(platform::Hwnd box);
+void SetChecked(platform::Hwnd box, bool checked);
+
 // A control made at a rectangle in base units, identifier 0.
 platform::Hwnd CreateControl(platform::Hwnd parent, std::u16string_view className,
                              std::u16string_view text, uint32_t style, const Layout& layout, int x,

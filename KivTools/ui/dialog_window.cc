@@ -1,10 +1,13 @@
 #include "KivTools/ui/dialog_window.h"
 
+#include <algorithm>
+
 #include <utility>
 
 #include "KivTools/resources/resources.h"
 #include "platform/dialog.h"
 #include "platform/resource.h"
+#include "platform/shell_ui.h"
 
 namespace kiv {
 
@@ -95,6 +98,24 @@ Hwnd DialogWindow::AddControl(std::u16string_view className, std::u16string_view
 
 void DialogWindow::End(int64_t result) const {
   platform::EndDialog(m_window, result);
+}
+
+namespace {
+
+// Halved as the device does it, but never off the screen's top left.
+int Centre(int screen, int size) {
+  return std::max(0, (screen - size) / 2);
+}
+
+}  // namespace
+
+void DialogWindow::PlaceCentred(int width, int height, std::optional<int> centred) const {
+  const int screenWidth = platform::GetSystemMetrics(platform::SM_CXSCREEN);
+  const int screenHeight = platform::GetSystemMetrics(platform::SM_CYSCREEN);
+  platform::MoveWindow(m_window, Centre(screenWidth, width),
+                       Centre(screenHeight, centred.value_or(height)), width, height,
+                       platform::Repaint::Yes);
+  platform::SetForegroundWindow(m_window);
 }
 
 void DialogWindow::BeginClosing(WhileClosing look) {

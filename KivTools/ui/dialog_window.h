@@ -62,6 +62,12 @@ class DialogWindow {
 
   void End(int64_t result) const;
 
+  // Sizes the window (device pixels), puts it in the middle of the screen
+  // and in front. `centred` is the height that is centred when the window
+  // reaches below it (the indicator's name under its picture); a window
+  // larger than the screen stays at its top left corner.
+  void PlaceCentred(int width, int height, std::optional<int> centred = std::nullopt) const;
+
   // A window that is going stays deaf to clicks while it does its last work
   // (a switch, a program started), so that a second tap cannot act twice;
   // hidden at once when asked, before that work.

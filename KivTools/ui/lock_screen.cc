@@ -101,12 +101,7 @@ void LockScreen::ShowRequest() {
 
 void LockScreen::PlaceWindow(int width, int height) {
   const int scale = layout().scale;
-  const int screenWidth = platform::GetSystemMetrics(platform::SM_CXSCREEN);
-  const int screenHeight = platform::GetSystemMetrics(platform::SM_CYSCREEN);
-  platform::MoveWindow(window(), (screenWidth - width * scale) / 2,
-                       (screenHeight - height * scale) / 2, width * scale, height * scale,
-                       platform::Repaint::Yes);
-  platform::SetForegroundWindow(window());
+  PlaceCentred(width * scale, height * scale);
 }
 
 LResult LockScreen::OnMessage(uint32_t message, WParam wParam, LParam lParam) {

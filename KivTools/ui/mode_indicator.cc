@@ -23,12 +23,6 @@ using platform::LParam;
 using platform::LResult;
 using platform::WParam;
 
-// Halved as the device does it, but a picture wider than the screen leaves
-// the window at the edge rather than far off it.
-int Centre(int screen, int size) {
-  return std::max(0, (screen - size) / 2);
-}
-
 }  // namespace
 
 void RunModeIndicator() {
@@ -72,12 +66,7 @@ void ModeIndicator::PlaceWindow(int iconWidth) {
   const int scale = layout().scale;
   const int width = scale * (iconWidth + 90);
   const int height = iconWidth + 20 * scale + 2;
-  const int screenWidth = platform::GetSystemMetrics(platform::SM_CXSCREEN);
-  const int screenHeight = platform::GetSystemMetrics(platform::SM_CYSCREEN);
-  platform::MoveWindow(window(), Centre(screenWidth, width),
-                       Centre(screenHeight, scale * (iconWidth + 20)), width, height,
-                       platform::Repaint::Yes);
-  platform::SetForegroundWindow(window());
+  PlaceCentred(width, height, scale * (iconWidth + 20));
 }
 
 std::u16string ModeIndicator::NameOf(int mode) const {

@@ -84,11 +84,7 @@ void ModeMenu::PlaceWindow(int rows) {
   const int scale = layout().scale;
   const int width = 130 * scale;
   const int height = (74 + kRow * rows) * scale;
-  const int screenWidth = platform::GetSystemMetrics(platform::SM_CXSCREEN);
-  const int screenHeight = platform::GetSystemMetrics(platform::SM_CYSCREEN);
-  platform::MoveWindow(window(), (screenWidth - width) / 2, (screenHeight - height) / 2, width,
-                       height, platform::Repaint::Yes);
-  platform::SetForegroundWindow(window());
+  PlaceCentred(width, height);
 }
 
 LResult ModeMenu::OnMessage(uint32_t message, WParam, LParam lParam) {

@@ -26,16 +26,8 @@ using platform::WParam;
 
 constexpr size_t kTextField = 50;
 
-bool Checked(Hwnd box) {
-  return platform::ButtonGetCheck(box) == platform::BST_CHECKED;
-}
-
 std::u16string_view Switch(bool on) {
   return on ? u"1" : u"0";
-}
-
-void CheckWhen(Hwnd box, bool checked) {
-  platform::ButtonSetCheck(box, checked ? platform::BST_CHECKED : platform::BST_UNCHECKED);
 }
 
 bool IsOn(const ConfigFile& file, std::u16string_view key) {
@@ -67,19 +59,19 @@ void SwitchOptionsDialog::OnInit() {
   CreateSwitchGroup();
   ConfigFile global;
   global.Open(GlobalConfigPath());
-  CheckWhen(m_phone, IsOn(global, keys::kWatchPhone));
-  CheckWhen(m_cell, IsOn(global, keys::kWatchCellId));
-  CheckWhen(m_calendar, IsOn(global, keys::kWatchCalendar));
-  CheckWhen(m_allowCalendar, IsOn(global, keys::kSwitchCalendar));
-  CheckWhen(m_allowTime, IsOn(global, keys::kSwitchTime));
-  CheckWhen(m_allowCell, IsOn(global, keys::kSwitchCellId));
+  SetChecked(m_phone, IsOn(global, keys::kWatchPhone));
+  SetChecked(m_cell, IsOn(global, keys::kWatchCellId));
+  SetChecked(m_calendar, IsOn(global, keys::kWatchCalendar));
+  SetChecked(m_allowCalendar, IsOn(global, keys::kSwitchCalendar));
+  SetChecked(m_allowTime, IsOn(global, keys::kSwitchTime));
+  SetChecked(m_allowCell, IsOn(global, keys::kSwitchCellId));
   ConfigFile log;
   if (!log.Open(EventLogPath())) {
     FillDefaultContent(log);
     log.Save();
     return;
   }
-  CheckWhen(m_log, IsOn(log, keys::kLogMessages));
+  SetChecked(m_log, IsOn(log, keys::kLogMessages));
 }
 
 void SwitchOptionsDialog::CreateWatcherGroup() {
@@ -145,17 +137,17 @@ void SwitchOptionsDialog::OnCommand(Hwnd from) {
   if (from == m_close) {
     Close();
   } else if (from == m_log) {
-    SetLogMessages(Checked(m_log) ? LogSwitch::On : LogSwitch::Off);
+    SetLogMessages(IsChecked(m_log) ? LogSwitch::On : LogSwitch::Off);
   } else if (from == m_allowCalendar) {
-    WriteGlobalValue(keys::kSwitchCalendar, Switch(Checked(m_allowCalendar)));
+    WriteGlobalValue(keys::kSwitchCalendar, Switch(IsChecked(m_allowCalendar)));
   } else if (from == m_allowTime) {
-    WriteGlobalValue(keys::kSwitchTime, Switch(Checked(m_allowTime)));
+    WriteGlobalValue(keys::kSwitchTime, Switch(IsChecked(m_allowTime)));
   } else if (from == m_allowCell) {
-    WriteGlobalValue(keys::kSwitchCellId, Switch(Checked(m_allowCell)));
+    WriteGlobalValue(keys::kSwitchCellId, Switch(IsChecked(m_allowCell)));
   } else if (from == m_validate) {
     SaveInterval();
   } else if (from == m_phone || from == m_calendar || from == m_cell) {
-    if (from == m_cell && Checked(m_phone) && Checked(m_cell)) {
+    if (from == m_cell && IsChecked(m_phone) && IsChecked(m_cell)) {
       ShowIntervalView(true);
     }
     UpdateWatchers();
@@ -164,8 +156,8 @@ void SwitchOptionsDialog::OnCommand(Hwnd from) {
 
 void SwitchOptionsDialog::UpdateWatchers() {
   const Watchers watchers = SettledWatchers(
-      {.phone = Checked(m_phone), .calendar = Checked(m_calendar), .cell = Checked(m_cell)});
-  CheckWhen(m_cell, watchers.cell);
+      {.phone = IsChecked(m_phone), .calendar = IsChecked(m_calendar), .cell = IsChecked(m_cell)});
+  SetChecked(m_cell, watchers.cell);
   SetWatchers(watchers);
 }
 

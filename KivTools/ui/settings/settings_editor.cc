@@ -224,7 +224,7 @@ void SettingsEditor::ShowButtons(settings::EditorButtons buttons) {
 void SettingsEditor::ShowEnableBox(settings::EnableBox box) {
   platform::ShowWindow(m_enable, box != settings::EnableBox::Hidden);
   settings::Enable(m_enable, true);
-  settings::SetChecked(m_enable, box == settings::EnableBox::Checked);
+  SetChecked(m_enable, box == settings::EnableBox::Checked);
 }
 
 void SettingsEditor::PlaceFrames(int frameY, int frameHeight, settings::UpperFrame upper) {
@@ -278,7 +278,7 @@ void SettingsEditor::ShowPage(int enabled) {
     platform::ShowWindow(m_enable, false);
     return;
   }
-  settings::SetChecked(m_enable, enabled == 1);
+  SetChecked(m_enable, enabled == 1);
   m_mode.SetValue(*key, ToText(enabled));
   page.Show(enabled == 1);
 }
@@ -318,7 +318,7 @@ void SettingsEditor::OnCommand(Hwnd control, uint16_t code) {
     ShownPage().Back();
   } else if (control == m_enable) {
     m_changed = true;
-    ShowPage(settings::IsChecked(m_enable) ? 1 : 0);
+    ShowPage(IsChecked(m_enable) ? 1 : 0);
   } else {
     for (SettingsPage* page : m_pages) {
       if (page->OnCommand(control, code)) {

@@ -38,14 +38,6 @@ void SettingsPage::ShowAll(bool enabled) const {
   }
 }
 
-bool IsChecked(Hwnd box) {
-  return platform::ButtonGetCheck(box) == platform::BST_CHECKED;
-}
-
-void SetChecked(Hwnd box, bool checked) {
-  platform::ButtonSetCheck(box, checked ? platform::BST_CHECKED : platform::BST_UNCHECKED);
-}
-
 void Enable(Hwnd control, bool enabled) {
   platform::EnableWindow(control, enabled ? platform::Enabled::Yes : platform::Enabled::No);
 }

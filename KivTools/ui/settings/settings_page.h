@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KivTools/ui/control_styles.h"
+#include "KivTools/ui/dialog_conventions.h"
 #include "common/config_file.h"
 #include "platform/window.h"
 
@@ -119,8 +120,6 @@ class SettingsPage {
 };
 
 // Small helpers over the toolkit.
-bool IsChecked(platform::Hwnd box);
-void SetChecked(platform::Hwnd box, bool checked);
 void Enable(platform::Hwnd control, bool enabled);
 // Fills a list with the texts (translated when a language is given).
 void FillList(platform::Hwnd list, std::initializer_list<std::u16string_view> texts,

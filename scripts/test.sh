@@ -52,5 +52,5 @@ scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang+
   -DKIV_TSAN=ON -DKIV_BENCH=OFF
 phase "thread sanitizer build"
 ctest --test-dir build-tsan -j"$(nproc)" --output-on-failure \
-  -R 'Message|Window|Ril|CallHandling|CallFilter|BackgroundWindow|BackgroundProcess|Telephony'
+  -R 'Message|Window|Ril|CallHandling|CallFilter|BackgroundWindow|BackgroundProcess|Telephony|WebScreen|DeviceApi'
 phase "thread sanitizer tests"

@@ -275,6 +275,10 @@ struct HttpServer::Impl {
       connection.id = nextId++;
       Watch(fd, EPOLLIN | EPOLLRDHUP, EPOLL_CTL_ADD);
       StartReading(fd, connection);
+      // A request that came with the connection is taken (or refused) now:
+      // left waiting behind the rest of a burst of connections, it would be
+      // the oldest when the burst fills the server.
+      Read(fd, connection);
     }
   }
 

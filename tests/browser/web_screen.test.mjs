@@ -112,6 +112,17 @@ test("a window is drawn from its state: quoted accented title, icon pixels, list
   // The field raised the soft input panel: its keys type at the caret too.
   await page.locator("#screen .keyboard .key", { hasText: /^e$/ }).click();
   await edit.getByText("abecd").waitFor();
+  // Typed beyond its box, the field shows the caret, not the text's start.
+  await edit.click();
+  await page.keyboard.press("End");
+  const more = "fghijklmnopqrstuvwxyz0123456789".repeat(2);
+  await page.keyboard.type(more);
+  await edit.getByText("abecd" + more).waitFor();
+  await page.waitForFunction((node) => {
+    const box = node.getBoundingClientRect();
+    const caret = node.querySelector(".caret")?.getBoundingClientRect();
+    return caret && caret.right <= box.right && caret.left >= box.left;
+  }, await edit.elementHandle());
   await rows.getByText("Row 10", { exact: true }).click();
   await page.locator("#screen .keyboard").waitFor({ state: "detached" });
 

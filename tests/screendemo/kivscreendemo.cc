@@ -47,7 +47,7 @@ void Init(Hwnd dialog) {
     std::string text = "Row " + std::to_string(i + 1);
     platform::ListViewInsertItem(g_demo.list, i, std::u16string(text.begin(), text.end()));
   }
-  Make(dialog, platform::kEditClass, u"", kChild, {4, 212, 236, 232});
+  Make(dialog, platform::kEditClass, u"", kChild | platform::ES_AUTOHSCROLL, {4, 212, 236, 232});
   g_demo.done = Make(dialog, platform::kButtonClass, u"Done", kChild, {90, 290, 150, 310});
 }
 

@@ -205,6 +205,17 @@ function edit(control, node) {
   if (control.caret === from && to > from) line.insertBefore(caret, line.lastChild);
   else line.appendChild(caret);
   line.append(text.slice(to));
+  if (!(control.style & ES_MULTILINE)) scrollToCaret(node, line, caret);
+}
+
+// A one-line field longer than its box shows the part around the caret, as
+// the device's field scrolls while one types; measured once it is on screen.
+function scrollToCaret(node, line, caret) {
+  requestAnimationFrame(() => {
+    const room = node.clientWidth - 4;
+    const end = caret.offsetLeft + caret.offsetWidth - line.offsetLeft;
+    if (end > room) line.style.marginLeft = `${room - end}px`;
+  });
 }
 
 // ---- buttons ------------------------------------------------------------------

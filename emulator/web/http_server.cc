@@ -8,6 +8,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -86,21 +87,11 @@ std::string Serialise(const HttpResponse& response, bool keepAlive) {
   return out + response.body;
 }
 
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-    }
-    out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-  }
-  return out + "\"";
-}
-
 std::string ErrorResponse(int status, std::string_view message) {
   HttpResponse response;
   response.status = status;
-  response.body = "{\"error\":" + JsonString(message) + "}";
+  response.body = nlohmann::json{{"error", message}}.dump(-1, ' ', false,
+                                                          nlohmann::json::error_handler_t::replace);
   return Serialise(response, false);
 }
 

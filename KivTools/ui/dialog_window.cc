@@ -1,7 +1,6 @@
 #include "KivTools/ui/dialog_window.h"
 
 #include <algorithm>
-
 #include <utility>
 
 #include "KivTools/resources/resources.h"

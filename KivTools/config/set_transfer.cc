@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "platform/codepage.h"
 #include "platform/file.h"
@@ -45,9 +46,23 @@ bool CanReplace(const std::u16string& path) {
                                         platform::kFileAttributeReadOnly)) == 0;
 }
 
+// This runs at every start of the program: a listing of each folder of the
+// set finds what is staged, where trying to remove every file's staged copy
+// cost as much as the rest of a start.
 void DropStaged(const std::u16string& target, const std::vector<std::u16string>& paths) {
+  std::set<std::u16string> folders;
   for (const std::u16string& path : paths) {
-    platform::DeleteFile(Staged(target + path));
+    folders.insert(path.substr(0, path.rfind(u'\\')));
+  }
+  for (const std::u16string& folder : folders) {
+    const std::u16string pattern = target + folder + u"\\*" + std::u16string(kStagedSuffix);
+    for (const platform::FindData& found : platform::FindFiles(pattern)) {
+      const std::u16string staged = folder + u"\\" + found.name;
+      const std::u16string path = staged.substr(0, staged.size() - kStagedSuffix.size());
+      if (std::find(paths.begin(), paths.end(), path) != paths.end()) {
+        platform::DeleteFile(target + staged);
+      }
+    }
   }
 }
 

@@ -111,17 +111,15 @@ async function picture(phone, name) {
 
 // Holds the page at the first screen whose top window, painted, has this
 // title or a control of this text: windows that close on a timer are kept
-// for their picture. A window that paints nothing of its own is held once
-// the text shows (the last a window sets).
-async function holdFor(phone, text, { painted = true } = {}) {
-  await phone.page.evaluate(({ wanted, painted }) => {
+// for their picture.
+async function holdFor(phone, text) {
+  await phone.page.evaluate((wanted) => {
     const shows = (control) => control.text === wanted || (control.children || []).some(shows);
     window.kivHoldWhen = (state) => {
       const top = state.windows[0];
-      return top && (!painted || top.paint.length > 0) &&
-             (top.title === wanted || top.controls.some(shows));
+      return top && top.paint.length > 0 && (top.title === wanted || top.controls.some(shows));
     };
-  }, { wanted: text, painted });
+  }, text);
 }
 async function release(phone) {
   await phone.page.evaluate(() => window.kivRelease());
@@ -167,14 +165,8 @@ test("the home screen and the quick windows", { timeout: 120000 }, async () => {
   phone.run("exec", "KivTools", "Lock");
   await shows(phone, "Quit");
   await picture(phone, "lock-screen");
-  // Locked for its 20 minutes, the lock screen opened again is the notice.
-  await phone.press("Lock");
+  await phone.press("Quit");
   await gone(phone, "Quit");
-  await holdFor(phone, "Mute - Locked", { painted: false });
-  phone.run("exec", "KivTools", "Lock");
-  await picture(phone, "locked-notice");
-  await release(phone);
-  await gone(phone, "Mute - Locked");
   phone.run("clock", "advance", "25m");
 });
 

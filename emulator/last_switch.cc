@@ -118,7 +118,9 @@ bool HeldAppointmentEnds(const std::vector<em::JournalEntry>& journal, size_t ap
   }
   const FileTime minute = MinuteOf(journal[apply].time);
   const FileTime started = MinuteOf(previous->time);
-  std::optional<std::vector<Occurrence>> list = ListOccurrences(started, minute + kMinute);
+  // Only what began in that minute: the look stays one minute long however
+  // long ago the switch before came.
+  std::optional<std::vector<Occurrence>> list = ListOccurrences(started, started + kMinute);
   return list && std::any_of(list->begin(), list->end(), [&](const Occurrence& occurrence) {
            return !occurrence.allDay && MinuteOf(occurrence.end) == minute &&
                   MinuteOf(occurrence.start) == started;

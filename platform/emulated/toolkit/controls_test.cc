@@ -352,6 +352,17 @@ TEST_F(ControlsTest, ListViewSelectsMarksAndEditsRows) {
   EXPECT_EQ(ListViewGetItemCount(list), 0);
 }
 
+// A time picker as the lock screen makes it: "HH:mm", showing 00:20.
+Hwnd MakeLockTimePicker(Hwnd dialog) {
+  Hwnd picker = Make(dialog, kDateTimePickClass, 0x50810009, Rect{10, 40, 110, 60});
+  DateTimeSetFormat(picker, u"HH:mm");
+  SystemTime time = GetLocalTime();
+  time.hour = 0;
+  time.minute = 20;
+  DateTimeSetSystemTime(picker, time);
+  return picker;
+}
+
 // Given a time picker (only after its classes are registered), we should show
 // "HH:mm", get and set the time, and step a field with the spin buttons.
 TEST_F(ControlsTest, TimePickerShowsStepsAndTellsTheParent) {
@@ -360,12 +371,7 @@ TEST_F(ControlsTest, TimePickerShowsStepsAndTellsTheParent) {
   auto driver = Open([&](Hwnd dialog) {
     early = Make(dialog, kDateTimePickClass, 0x50810009, Rect{10, 10, 110, 30});
     InitCommonControlsEx(ICC_DATE_CLASSES);
-    picker = Make(dialog, kDateTimePickClass, 0x50810009, Rect{10, 40, 110, 60});
-    DateTimeSetFormat(picker, u"HH:mm");
-    SystemTime time = GetLocalTime();
-    time.hour = 0;
-    time.minute = 20;
-    DateTimeSetSystemTime(picker, time);
+    picker = MakeLockTimePicker(dialog);
   });
   EXPECT_EQ(early, Hwnd::None);
   ASSERT_NE(picker, Hwnd::None);
@@ -389,12 +395,7 @@ TEST_F(ControlsTest, TimePickerTapsReachTheFieldDrawnThere) {
   Hwnd picker = Hwnd::None;
   auto driver = Open([&](Hwnd dialog) {
     InitCommonControlsEx(ICC_DATE_CLASSES);
-    picker = Make(dialog, kDateTimePickClass, 0x50810009, Rect{10, 40, 110, 60});
-    DateTimeSetFormat(picker, u"HH:mm");
-    SystemTime time = GetLocalTime();
-    time.hour = 0;
-    time.minute = 20;
-    DateTimeSetSystemTime(picker, time);
+    picker = MakeLockTimePicker(dialog);
   });
   std::vector<emulated::TextPiece> pieces = driver->State(picker).pieces;
   ASSERT_EQ(pieces.size(), 3u);

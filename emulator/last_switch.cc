@@ -38,22 +38,28 @@ bool IsApply(const em::JournalEntry& entry) {
 struct Starter {
   std::u16string module;
   std::u16string commandLine;
+  int64_t journalSeq = 0;  // its entries come after this one
 };
 
-// The program that had this host pid at that time, from the process table.
-std::optional<Starter> StarterOf(int64_t hostPid, FileTime at) {
+// The program that wrote this journal entry, from the process table. Host
+// pids come round again: the newest row that began before the entry is it.
+// A journal emptied since the program began numbers anew; then the newest
+// row is, and all its entries count.
+std::optional<Starter> StarterOf(const em::JournalEntry& entry) {
   std::optional<em::DbSession> db = em::OpenDeviceDb();
   if (!db) {
     return std::nullopt;
   }
   em::Statement row = db->Prepare(
-      "SELECT module, command_line FROM process WHERE host_pid = ? AND started <= ? "
-      "ORDER BY pid DESC LIMIT 1");
-  row.Bind(1, hostPid).Bind(2, static_cast<int64_t>(at));
+      "SELECT module, command_line, coalesce(journal_seq, 0) AS since FROM process "
+      "WHERE host_pid = ? AND started <= ? ORDER BY since < ? DESC, pid DESC LIMIT 1");
+  row.Bind(1, entry.pid).Bind(2, static_cast<int64_t>(entry.time)).Bind(3, entry.seq);
   if (!row.Next()) {
     return std::nullopt;
   }
-  return Starter{platform::MultiByteToWide(row.Text(0)), platform::MultiByteToWide(row.Text(1))};
+  const int64_t since = row.Int(2);
+  return Starter{platform::MultiByteToWide(row.Text(0)), platform::MultiByteToWide(row.Text(1)),
+                 since < entry.seq ? since : 0};
 }
 
 std::vector<std::u16string> Words(std::u16string_view commandLine) {
@@ -68,10 +74,10 @@ std::vector<std::u16string> Words(std::u16string_view commandLine) {
 // The process that switched did it on its radio thread after a cell
 // report, not for its own command word: a cell query of its own, or a cell
 // set from outside while it ran, since its previous mode application.
-bool AfterCellReport(const std::vector<em::JournalEntry>& journal, size_t apply) {
+bool AfterCellReport(const std::vector<em::JournalEntry>& journal, size_t apply, int64_t startSeq) {
   const int64_t pid = journal[apply].pid;
   bool cellSet = false;
-  for (size_t i = apply; i-- > 0;) {
+  for (size_t i = apply; i-- > 0 && journal[i].seq > startSeq;) {
     const em::JournalEntry& entry = journal[i];
     if (entry.pid != pid) {
       cellSet = cellSet || entry.line.starts_with("SetServingCell ");
@@ -94,7 +100,7 @@ bool LockRequested(const std::vector<em::JournalEntry>& journal, size_t apply) {
     const em::JournalEntry& entry = journal[i];
     if (entry.line.starts_with("CeRunAppAtTime ") &&
         Lower(entry.line).find("kivtools.exe") != std::string::npos) {
-      std::optional<Starter> starter = StarterOf(entry.pid, entry.time);
+      std::optional<Starter> starter = StarterOf(entry);
       return starter && kiv::TriggerOf(starter->module, Words(starter->commandLine)) ==
                             kiv::Trigger::LockScreen;
     }
@@ -158,9 +164,9 @@ std::optional<size_t> LastApplyIndex(const std::vector<em::JournalEntry>& journa
 
 LastApply ApplyAt(const std::vector<em::JournalEntry>& journal, size_t apply) {
   const em::JournalEntry& entry = journal[apply];
-  Starter starter = StarterOf(entry.pid, entry.time).value_or(Starter{});
+  Starter starter = StarterOf(entry).value_or(Starter{});
   kiv::Trigger trigger = kiv::TriggerOf(starter.module, Words(starter.commandLine));
-  if (AfterCellReport(journal, apply)) {
+  if (AfterCellReport(journal, apply, starter.journalSeq)) {
     trigger = kiv::Trigger::Cell;
   }
   return {entry.time, trigger, starter.module, starter.commandLine};

@@ -67,7 +67,7 @@ FiredRequest Scheduler::Start(const RunAtTimeRequest& asked) {
     fired.error = launch.error;
     return fired;
   }
-  platform::emulated::RecordLaunchedProcess(launch.pid, asked.path, kWord);
+  platform::emulated::RecordLaunchedProcess(launch.pid, launch.journalSeq, asked.path, kWord);
   fired.hostPid = launch.pid;
   m_started.insert(launch.pid);
   return fired;

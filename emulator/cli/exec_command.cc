@@ -83,7 +83,7 @@ int ExecCommand(const Invocation& invocation, std::ostream&) {
   }
   // Busy from the start, so that the program counts before its loop runs.
   platform::emulated::RegisterDeviceProcess(launch.pid);
-  platform::emulated::RecordLaunchedProcess(launch.pid, path, commandLine);
+  platform::emulated::RecordLaunchedProcess(launch.pid, launch.journalSeq, path, commandLine);
   std::optional<int> code = WaitEndOrSettled(launch.pid, path, root);
   if (code && *code != 0) {
     ErrorStream(invocation) << "kivdevice: " << platform::WideToMultiByte(path)

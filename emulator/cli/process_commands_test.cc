@@ -71,7 +71,7 @@ TEST(KivdeviceProcessCommandsTest, WaitIdleNamesTheBusyProcessUntilPoweroff) {
   TestDevice device;
   int host = StartHostSleeper();
   ASSERT_GT(host, 0);
-  ASSERT_TRUE(platform::emulated::RecordLaunchedProcess(host, kTools, u""));
+  ASSERT_TRUE(platform::emulated::RecordLaunchedProcess(host, 0, kTools, u""));
   ASSERT_FALSE(platform::CreateToolhelp32Snapshot().empty());  // the phone application
 
   CommandResult busy = device.Kivdevice({"wait-idle", "--timeout", "0.2"});
@@ -96,7 +96,7 @@ TEST(KivdeviceProcessCommandsTest, PoweroffSparesAProcessThatReusedAPid) {
   int64_t start = platform::emulated::HostProcessStartTime(stranger);
   std::filesystem::path stale = device.root() / "run" / (std::to_string(stranger) + ".state");
   std::ofstream(stale) << (start - 1) << " I\n";
-  std::optional<int64_t> row = platform::emulated::RecordLaunchedProcess(stranger, kTools, u"");
+  std::optional<int64_t> row = platform::emulated::RecordLaunchedProcess(stranger, 0, kTools, u"");
   ASSERT_TRUE(row);
   {
     std::optional<platform::emulated::DbSession> db = platform::emulated::OpenDeviceDb();

@@ -37,19 +37,19 @@ std::optional<ProcessInformation> CreateProcess(std::u16string_view applicationN
       !platform::FoldCase(applicationName).ends_with(u".exe")) {
     return std::nullopt;
   }
-  std::optional<int> hostPid;
+  std::optional<int64_t> row;
   if (IsKivantaProgram(applicationName)) {
     emulated::Launch launch = emulated::LaunchProgram(applicationName, commandLine);
     if (!launch) {
       return std::nullopt;
     }
-    hostPid = launch.pid;
-  }
-  // Recorded before the program can be reaped, while its pid is still its own.
-  std::optional<int64_t> row = emulated::RecordProcess(hostPid, applicationName, commandLine);
-  if (hostPid) {
+    // Recorded before the program can be reaped, while its pid is still its own.
+    row = emulated::RecordLaunchedProcess(launch.pid, launch.journalSeq, applicationName,
+                                          commandLine);
     // Nobody waits for a started program; this thread reaps it.
-    std::thread([pid = *hostPid] { emulated::WaitProgram(pid); }).detach();
+    std::thread([pid = launch.pid] { emulated::WaitProgram(pid); }).detach();
+  } else {
+    row = emulated::RecordSimulatedProcess(applicationName, commandLine);
   }
   if (!row) {
     return std::nullopt;

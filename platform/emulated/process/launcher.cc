@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/emulated/ipc/message_idle.h"
 #include "platform/emulated/storage/device_root.h"
+#include "platform/emulated/storage/journal_entries.h"
 
 extern char** environ;
 
@@ -96,6 +97,9 @@ Launch LaunchProgram(std::u16string_view devicePath, std::u16string_view command
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, errorLog.c_str(),
                                    O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600);
+  // Host pids come round again: the journal tells this program's entries
+  // from an earlier one's with the same pid by where it started.
+  const int64_t journalSeq = LastJournalSeq();
   pid_t pid = -1;
   int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -105,7 +109,7 @@ Launch LaunchProgram(std::u16string_view devicePath, std::u16string_view command
   // Busy until its message loop says otherwise, so an idle wait cannot end
   // before the program got going.
   RegisterDeviceProcess(static_cast<int>(pid));
-  return {static_cast<int>(pid), {}};
+  return {static_cast<int>(pid), {}, journalSeq};
 }
 
 int WaitProgram(int pid) {

@@ -2,6 +2,7 @@
 // device path, with the device and its identity in the environment.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,8 +10,9 @@
 namespace platform::emulated {
 
 struct Launch {
-  int pid = -1;       // host process id, -1 when nothing was started
-  std::string error;  // why nothing was started
+  int pid = -1;            // host process id, -1 when nothing was started
+  std::string error;       // why nothing was started
+  int64_t journalSeq = 0;  // the newest journal entry before it started
   explicit operator bool() const { return pid > 0; }
 };
 

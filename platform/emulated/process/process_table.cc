@@ -17,6 +17,7 @@
 #include "platform/emulated/ipc/state_watch.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
+#include "platform/emulated/storage/journal_entries.h"
 
 namespace platform::emulated {
 
@@ -33,17 +34,21 @@ bool MarkEnded(const DbSession& db, int64_t pid) {
 }
 
 // Devices made before start times were kept lack the column; their rows
-// count as ended, as nothing proves whose their pids are now.
-bool AddStartColumn(const DbSession& db) {
+// count as ended, as nothing proves whose their pids are now. Rows without
+// a journal start claim every entry of their pid.
+bool AddStartColumns(const DbSession& db) {
   if (!db.Prepare("SELECT host_start FROM process LIMIT 0").Run()) {
     db.Exec("ALTER TABLE process ADD COLUMN host_start INTEGER");
+  }
+  if (!db.Prepare("SELECT journal_seq FROM process LIMIT 0").Run()) {
+    db.Exec("ALTER TABLE process ADD COLUMN journal_seq INTEGER");
   }
   return true;
 }
 
 std::optional<DbSession> OpenProcessDb() {
   std::optional<DbSession> db = OpenDeviceDb();
-  static StoreSetup setup(AddStartColumn);
+  static StoreSetup setup(AddStartColumns);
   if (db) {
     setup.Ensure(*db);
   }
@@ -92,28 +97,39 @@ HostProcesses ProcessesToEnd(const std::vector<ProcessRow>& rows) {
 
 }  // namespace
 
-std::optional<int64_t> RecordLaunchedProcess(int hostPid, std::u16string_view module,
-                                             std::u16string_view commandLine) {
-  return RecordProcess(hostPid, module, commandLine);
-}
+namespace {
 
-std::optional<int64_t> RecordProcess(std::optional<int> hostPid, std::u16string_view module,
-                                     std::u16string_view commandLine) {
+std::optional<int64_t> RecordProcess(std::optional<int> hostPid, int64_t journalSeq,
+                                     std::u16string_view module, std::u16string_view commandLine) {
   std::optional<DbSession> db = OpenProcessDb();
   if (!db) {
     return std::nullopt;
   }
   Statement insert = db->Prepare(
-      "INSERT INTO process(host_pid, host_start, module, command_line, started, state) "
-      "VALUES (?, ?, ?, ?, ?, ?)");
+      "INSERT INTO process(host_pid, host_start, module, command_line, started, state, "
+      "journal_seq) VALUES (?, ?, ?, ?, ?, ?, ?)");
   if (hostPid) {
     insert.Bind(1, int64_t{*hostPid}).Bind(2, HostProcessStartTime(*hostPid));
   }
   insert.Bind(3, WideToMultiByte(module))
       .Bind(4, WideToMultiByte(commandLine))
       .Bind(5, static_cast<int64_t>(DeviceNow()))
-      .Bind(6, hostPid ? "running" : "simulated");
+      .Bind(6, hostPid ? "running" : "simulated")
+      .Bind(7, journalSeq);
   return insert.Run() ? std::optional<int64_t>(db->LastInsertId()) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int64_t> RecordLaunchedProcess(int hostPid, int64_t journalSeq,
+                                             std::u16string_view module,
+                                             std::u16string_view commandLine) {
+  return RecordProcess(hostPid, journalSeq, module, commandLine);
+}
+
+std::optional<int64_t> RecordSimulatedProcess(std::u16string_view module,
+                                              std::u16string_view commandLine) {
+  return RecordProcess(std::nullopt, LastJournalSeq(), module, commandLine);
 }
 
 std::vector<ProcessRow> RunningProcesses() {

@@ -21,12 +21,13 @@ struct ProcessRow {
 
 // A row for a program that a launcher started directly; its id. The caller
 // has not reaped hostPid yet, so its start time is still the program's.
-std::optional<int64_t> RecordLaunchedProcess(int hostPid, std::u16string_view module,
+// journalSeq is the newest journal entry before it started (Launch has it).
+std::optional<int64_t> RecordLaunchedProcess(int hostPid, int64_t journalSeq,
+                                             std::u16string_view module,
                                              std::u16string_view commandLine);
-// A row for a host program (hostPid as above) or, without one, for a
-// simulated process.
-std::optional<int64_t> RecordProcess(std::optional<int> hostPid, std::u16string_view module,
-                                     std::u16string_view commandLine);
+// A row for a simulated process (no host program behind it).
+std::optional<int64_t> RecordSimulatedProcess(std::u16string_view module,
+                                              std::u16string_view commandLine);
 
 // Rows of processes that still run, oldest first; rows of ended programs are
 // marked ended on the way. A host program runs only while its pid has the

@@ -31,7 +31,7 @@ TEST(WaitDeviceIdleTest, WaitsForAStartedProgramToEnd) {
   kiv::test::TestDevice device;
   int host = kiv::test::StartHostSleeper();
   ASSERT_GT(host, 0);
-  ASSERT_TRUE(RecordLaunchedProcess(host, kTools, u"SetMode 3"));
+  ASSERT_TRUE(RecordLaunchedProcess(host, 0, kTools, u"SetMode 3"));
   RegisterDeviceProcess(host);
 
   EXPECT_EQ(WaitDeviceIdle(0ms), std::u16string(kTools));

@@ -28,9 +28,9 @@ TEST(ToolhelpTest, SnapshotListsTheProcessesThatRun) {
   ASSERT_GT(ended, 0);
   ::kill(ended, SIGKILL);
   emulated::WaitProgram(ended);
-  emulated::RecordLaunchedProcess(ended, u"\\Program Files\\Kivanta\\KivWakeUp.exe", u"");
-  std::optional<int64_t> self =
-      emulated::RecordLaunchedProcess(::getpid(), u"\\Program Files\\Kivanta\\KivTools.exe", u"");
+  emulated::RecordLaunchedProcess(ended, 0, u"\\Program Files\\Kivanta\\KivWakeUp.exe", u"");
+  std::optional<int64_t> self = emulated::RecordLaunchedProcess(
+      ::getpid(), 0, u"\\Program Files\\Kivanta\\KivTools.exe", u"");
   ASSERT_TRUE(self);
 
   std::vector<ProcessEntry32> snapshot = CreateToolhelp32Snapshot();
@@ -52,7 +52,7 @@ TEST(ToolhelpTest, TerminateEndsSimulatedAndRealProcesses) {
   int host = StartHostSleeper();
   ASSERT_GT(host, 0);
   std::optional<int64_t> program =
-      emulated::RecordLaunchedProcess(host, u"\\Program Files\\Kivanta\\KivTools.exe", u"");
+      emulated::RecordLaunchedProcess(host, 0, u"\\Program Files\\Kivanta\\KivTools.exe", u"");
   ASSERT_TRUE(program);
   int64_t since = device.LastJournalSeq();
 

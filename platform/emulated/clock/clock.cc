@@ -84,6 +84,7 @@ void Sleep(uint32_t milliseconds) {
     Journal("clock", "Sleep " + std::to_string(milliseconds));
     return;
   }
+  emulated::CommitBurst();
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/emulated/ipc/unix_address.h"
+#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
 
 namespace platform::emulated {
@@ -23,6 +24,7 @@ void PokeDaemon() {
     return;
   }
   // No daemon, or a full queue that will wake it anyway: nothing to do.
+  CommitBurst();
   char poke = 'p';
   ::sendto(fd, &poke, 1, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address), sizeof address);
   ::close(fd);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/service_text.h"
 #include "platform/journal.h"
 
@@ -38,7 +39,9 @@ NamedEvent::~NamedEvent() {
 bool NamedEvent::Set() const {
   Journal(kService, "SetEvent " + Quoted(m_name));
   const std::string sets = "state.event." + WideToMultiByte(m_name) + ".sets";
-  return emulated::WriteMetaNumber(sets, emulated::ReadMetaNumber(sets, 0) + 1);
+  bool set = emulated::WriteMetaNumber(sets, emulated::ReadMetaNumber(sets, 0) + 1);
+  emulated::CommitBurst();  // whoever waits on it sees it now
+  return set;
 }
 
 }  // namespace platform

@@ -20,6 +20,7 @@
 #include "platform/emulated/ipc/message_idle.h"
 #include "platform/emulated/ipc/message_process.h"
 #include "platform/emulated/ipc/unix_address.h"
+#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
 
 namespace platform::emulated {
@@ -52,6 +53,8 @@ class Socket {
   int fd() const { return m_fd; }
 
   bool Write(const void* data, size_t size) const {
+    // The peer may look at what this process wrote as soon as it reads.
+    CommitBurst();
     return ::send(m_fd, data, size, MSG_NOSIGNAL) == static_cast<ssize_t>(size);
   }
   bool Read(void* data, size_t size) const {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/emulated/ipc/message_process.h"
+#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
 
 namespace platform::emulated {
@@ -214,7 +215,10 @@ void RegisterDeviceProcess(int hostPid) {
   ::close(fd);
 }
 
+// A process seen idle or gone has nothing uncommitted: whoever waited for
+// it to settle reads what it did.
 void LeaveDeviceActivity() {
+  CommitBurst();
   TheActivity().Leave();
 }
 
@@ -223,6 +227,7 @@ BusyScope::BusyScope() {
 }
 
 BusyScope::~BusyScope() {
+  CommitBurst();
   TheActivity().Change(0, 0, -1);
 }
 
@@ -231,10 +236,14 @@ void NoteLoopThreadStarted() {
 }
 
 void NoteLoopThreadEnded() {
+  CommitBurst();
   TheActivity().Change(-1, 0, 0);
 }
 
 void NoteThreadWaiting(bool waiting) {
+  if (waiting) {
+    CommitBurst();
+  }
   TheActivity().Change(0, waiting ? 1 : -1, 0);
 }
 

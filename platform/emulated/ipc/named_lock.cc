@@ -14,6 +14,7 @@
 
 #include "platform/codepage.h"
 #include "platform/emulated/ipc/message_queue.h"
+#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
 #include "platform/text.h"
 
@@ -69,6 +70,8 @@ void WaitServingSends(int fd) {
 }  // namespace
 
 NamedLock::NamedLock(std::u16string_view name) : m_key(FoldCase(name)) {
+  // Whoever holds it, or takes it next, sees what this process wrote.
+  emulated::CommitBurst();
   if (auto held = HeldHere().find(m_key); held != HeldHere().end()) {
     ++held->second;
     return;
@@ -92,6 +95,7 @@ NamedLock::~NamedLock() {
     HeldHere().erase(held);
   }
   if (m_fd >= 0) {
+    emulated::CommitBurst();
     ::close(m_fd);  // releases the lock
   }
 }

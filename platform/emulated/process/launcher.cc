@@ -11,6 +11,7 @@
 
 #include "platform/codepage.h"
 #include "platform/emulated/ipc/message_idle.h"
+#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/storage/journal_entries.h"
 
@@ -100,6 +101,7 @@ Launch LaunchProgram(std::u16string_view devicePath, std::u16string_view command
   // Host pids come round again: the journal tells this program's entries
   // from an earlier one's with the same pid by where it started.
   const int64_t journalSeq = LastJournalSeq();
+  CommitBurst();  // the program starts on what this one wrote
   pid_t pid = -1;
   int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
 #include "platform/process.h"
 
@@ -27,6 +28,9 @@ std::u16string JoinWords(int argc, char** argv) {
 }  // namespace
 
 void ProgramStarted(int argc, char** argv) {
+  // A program's device calls commit in bursts; tools and tests, which look
+  // at the device between calls, commit each call.
+  emulated::EnableCallBursts();
   if (std::getenv("KIV_CMDLINE") != nullptr || argc < 1) {
     return;
   }

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <type_traits>
 #include <unordered_map>
 
@@ -12,6 +14,9 @@ namespace platform::emulated {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// How long a burst may hold the write lock while its process keeps calling:
+// another writer never waits much longer.
+constexpr auto kBurstLength = std::chrono::milliseconds(4);
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE meta(name TEXT PRIMARY KEY, value TEXT NOT NULL);
@@ -65,13 +70,24 @@ struct TextHash {
 
 }  // namespace
 
-// Idle prepared statements of the open connection by their SQL text. The
-// lists outlive a reopen (emptied, never erased) so that a statement out
-// while the connection closes still finds its way back, and is finalized.
+// The device calls of a process that bursts gather in one write
+// transaction: one commit for many calls instead of one each.
+struct CallBurst {
+  bool enabled = false;
+  bool open = false;
+  int calls = 0;  // Transactions under way in it: never committed midway
+  std::chrono::steady_clock::time_point since;
+};
+
+// Idle prepared statements of the open connection by their SQL text, and
+// its burst. The lists outlive a reopen (emptied, never erased) so that a
+// statement out while the connection closes still finds its way back, and
+// is finalized.
 struct StatementPool {
   std::recursive_mutex* mutex = nullptr;
   sqlite3* db = nullptr;
   std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>> idle;
+  CallBurst burst;
 };
 
 namespace {
@@ -81,7 +97,7 @@ struct Connection {
   sqlite3* db = nullptr;
   std::filesystem::path root;
   std::string error;
-  StatementPool pool{.mutex = &mutex, .db = nullptr, .idle = {}};
+  StatementPool pool{.mutex = &mutex, .db = nullptr, .idle = {}, .burst = {}};
   uint64_t opened = 0;  // connections opened so far
 };
 
@@ -91,7 +107,41 @@ Connection& TheConnection() {
   return *connection;
 }
 
+bool ExecOn(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void EndBurst(StatementPool& pool) {
+  CallBurst& burst = pool.burst;
+  if (!burst.open || burst.calls > 0) {
+    return;
+  }
+  burst.open = false;
+  // A COMMIT that failed may leave the transaction open.
+  if (!ExecOn(pool.db, "COMMIT") && sqlite3_get_autocommit(pool.db) == 0) {
+    ExecOn(pool.db, "ROLLBACK");
+  }
+}
+
+// Before a write: a burst that has lasted long enough ends, and one begins
+// unless a transaction is open already. Without one the write commits alone.
+void BeginBurst(StatementPool& pool) {
+  CallBurst& burst = pool.burst;
+  if (!burst.enabled || pool.db == nullptr) {
+    return;
+  }
+  auto now = std::chrono::steady_clock::now();
+  if (burst.open && now - burst.since > kBurstLength) {
+    EndBurst(pool);
+  }
+  if (!burst.open && sqlite3_get_autocommit(pool.db) != 0 && ExecOn(pool.db, "BEGIN IMMEDIATE")) {
+    burst.open = true;
+    burst.since = now;
+  }
+}
+
 void Close(Connection& connection) {
+  EndBurst(connection.pool);
   for (auto& [sql, statements] : connection.pool.idle) {
     for (sqlite3_stmt* statement : statements) {
       sqlite3_finalize(statement);
@@ -200,14 +250,25 @@ Statement& Statement::Bind(int index, std::span<const uint8_t> blob) {
   return *this;
 }
 
+void Statement::JoinBurst() {
+  if (m_pool != nullptr && sqlite3_stmt_busy(m_stmt) == 0 && !sqlite3_stmt_readonly(m_stmt)) {
+    BeginBurst(*m_pool);
+  }
+}
+
 bool Statement::Next() {
-  return m_stmt != nullptr && sqlite3_step(m_stmt) == SQLITE_ROW;
+  if (m_stmt == nullptr) {
+    return false;
+  }
+  JoinBurst();
+  return sqlite3_step(m_stmt) == SQLITE_ROW;
 }
 
 bool Statement::Run() {
   if (m_stmt == nullptr) {
     return false;
   }
+  JoinBurst();
   int rc;
   while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
   }
@@ -275,20 +336,34 @@ bool DbSession::InTransaction() const {
   return sqlite3_get_autocommit(m_db) == 0;
 }
 
-Transaction::Transaction(const DbSession& session)
-    : m_session(session), m_joined(session.InTransaction()) {
-  m_open = !m_joined && m_session.Prepare("BEGIN IMMEDIATE").Run();
+Transaction::Transaction(const DbSession& session) : m_session(session) {
+  StatementPool& pool = *session.m_pool;
+  if (pool.burst.enabled && pool.burst.calls == 0) {
+    BeginBurst(pool);
+    // The call's own part of the burst, undone alone when the call fails.
+    m_savepoint = pool.burst.open && session.Exec("SAVEPOINT kiv_call");
+  }
+  m_joined = !m_savepoint && session.InTransaction();
+  m_open = !m_joined && !m_savepoint && session.Prepare("BEGIN IMMEDIATE").Run();
+  ++pool.burst.calls;
 }
 
 Transaction::~Transaction() {
-  if (m_open) {
+  if (m_savepoint) {
+    m_session.Exec("ROLLBACK TO kiv_call; RELEASE kiv_call");
+  } else if (m_open) {
     m_session.Prepare("ROLLBACK").Run();
   }
+  --m_session.m_pool->burst.calls;
 }
 
 bool Transaction::Commit() {
   if (m_joined) {
     return true;
+  }
+  if (m_savepoint) {
+    m_savepoint = false;
+    return m_session.Exec("RELEASE kiv_call");
   }
   if (!m_open) {
     return false;
@@ -347,6 +422,31 @@ bool StoreSetup::Ensure(const DbSession& db) {
   }
   m_done = db.Connection();
   return true;
+}
+
+void EnableCallBursts() {
+  Connection& connection = TheConnection();
+  std::lock_guard lock(connection.mutex);
+  if (connection.pool.burst.enabled) {
+    return;
+  }
+  connection.pool.burst.enabled = true;
+  static const bool registered = std::atexit(EndCallBursts) == 0;
+  (void)registered;
+}
+
+void EndCallBursts() {
+  Connection& connection = TheConnection();
+  std::lock_guard lock(connection.mutex);
+  EndBurst(connection.pool);
+  // Writes after this (threads still running at exit) commit on their own.
+  connection.pool.burst.enabled = false;
+}
+
+void CommitBurst() {
+  Connection& connection = TheConnection();
+  std::lock_guard lock(connection.mutex);
+  EndBurst(connection.pool);
 }
 
 std::string LastDeviceDbError() {

@@ -38,7 +38,8 @@ class Statement {
   Statement& Bind(int index, std::string_view text);
   Statement& Bind(int index, std::span<const uint8_t> blob);
 
-  // Steps to the next row: false when there is none (or on an error).
+  // Steps to the next row: false when there is none (or on an error). A
+  // write joins the process's burst (see EnableCallBursts).
   bool Next();
   // Steps until the statement is done: false on an error.
   bool Run();
@@ -49,6 +50,8 @@ class Statement {
   bool IsNull(int column) const;
 
  private:
+  void JoinBurst();
+
   sqlite3_stmt* m_stmt = nullptr;
   StatementPool* m_pool = nullptr;
   std::vector<sqlite3_stmt*>* m_idle = nullptr;  // where it goes back to
@@ -75,6 +78,8 @@ class DbSession {
   uint64_t Connection() const { return m_connection; }
 
  private:
+  friend class Transaction;
+
   std::unique_lock<std::recursive_mutex> m_lock;
   sqlite3* m_db;
   StatementPool* m_pool;
@@ -102,25 +107,40 @@ class StoreSetup {
 };
 
 // BEGIN IMMEDIATE ... COMMIT; rolls back unless committed. Inside an open
-// transaction it joins that one.
+// transaction it joins that one. In a process that bursts, it is a
+// savepoint of the burst: its writes are whole or undone, and they become
+// visible with the burst.
 class Transaction {
  public:
   explicit Transaction(const DbSession& session);
   Transaction(const Transaction&) = delete;
   ~Transaction();
   // False when BEGIN failed (another writer held the lock past the wait).
-  bool Active() const { return m_joined || m_open; }
+  bool Active() const { return m_joined || m_open || m_savepoint; }
   bool Commit();
 
  private:
   const DbSession& m_session;
   bool m_joined = false;
   bool m_open = false;
+  bool m_savepoint = false;  // its part of the process's burst
 };
 
 // The current device's database; none without a device or when it does not
 // open (see LastDeviceDbError).
 std::optional<DbSession> OpenDeviceDb();
+// From now on the device calls of this process gather in bursts: one write
+// transaction, committed by CommitBurst, when a burst has lasted a few
+// milliseconds, and when the process exits. Other processes see a burst
+// whole or not at all; a killed process loses its open burst, never a part
+// of a call.
+void EnableCallBursts();
+// Commits the open burst; each call commits on its own again.
+void EndCallBursts();
+// Commits the open burst unless a call is under way: before this process
+// does anything that another could observe or wait on.
+void CommitBurst();
+
 // Why the last OpenDeviceDb failed, for kivdevice's messages.
 std::string LastDeviceDbError();
 // Drops the connection (before a device folder is removed).

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/codepage.h"
+#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
 #include "platform/text.h"
 
@@ -164,6 +165,13 @@ bool MatchesMask(std::u16string_view name, std::u16string_view mask) {
   return m == mask.size();
 }
 
+// A file or folder about to change. What this process wrote to the device
+// is committed first: whoever sees the change sees that too.
+std::optional<fs::path> PathToChange(std::u16string_view path) {
+  emulated::CommitBurst();
+  return HostPath(path);
+}
+
 }  // namespace
 
 std::optional<MappedFile> MappedFile::Open(std::u16string_view path) {
@@ -229,12 +237,12 @@ std::span<const uint8_t> MappedFile::View() const {
 }
 
 bool SaveTextFile(std::u16string_view path, std::u16string_view text) {
-  std::optional<fs::path> host = HostPath(path);
+  std::optional<fs::path> host = PathToChange(path);
   return host && ReplaceFileAtomically(*host, AsBytes(ToDiskText(text)));
 }
 
 bool AppendTextFile(std::u16string_view path, std::u16string_view text) {
-  std::optional<fs::path> host = HostPath(path);
+  std::optional<fs::path> host = PathToChange(path);
   if (!host) {
     return false;
   }
@@ -280,23 +288,23 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(std::u16string_view path) {
 }
 
 bool WriteFileBytes(std::u16string_view path, std::span<const uint8_t> bytes) {
-  std::optional<fs::path> host = HostPath(path);
+  std::optional<fs::path> host = PathToChange(path);
   return host && ReplaceFileAtomically(*host, bytes);
 }
 
 bool CreateDirectory(std::u16string_view path) {
-  std::optional<fs::path> host = HostPath(path);
+  std::optional<fs::path> host = PathToChange(path);
   return host && ::mkdir(host->c_str(), 0700) == 0;
 }
 
 bool DeleteFile(std::u16string_view path) {
-  std::optional<fs::path> host = HostPath(path);
+  std::optional<fs::path> host = PathToChange(path);
   return host && !IsDirectory(*host) && ::unlink(host->c_str()) == 0;
 }
 
 bool MoveFile(std::u16string_view from, std::u16string_view to) {
   std::optional<fs::path> source = HostPath(from);
-  std::optional<fs::path> target = HostPath(to);
+  std::optional<fs::path> target = PathToChange(to);
   if (!source || !target || !Exists(*source) || Exists(*target)) {
     return false;
   }
@@ -305,7 +313,7 @@ bool MoveFile(std::u16string_view from, std::u16string_view to) {
 
 bool CopyFile(std::u16string_view from, std::u16string_view to, Overwrite overwrite) {
   std::optional<fs::path> source = HostPath(from);
-  std::optional<fs::path> target = HostPath(to);
+  std::optional<fs::path> target = PathToChange(to);
   if (!source || !target || IsDirectory(*source)) {
     return false;
   }

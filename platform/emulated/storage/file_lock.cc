@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/storage/file_lock.h"
 #include "platform/file.h"
@@ -67,7 +68,10 @@ FileChangeLock::Held* HeldFor(const fs::path& lockFile) {
 
 }  // namespace
 
+// The holder of a lock may look at what this process wrote before it asked
+// or while it held the lock: that is committed first.
 FileChangeLock::FileChangeLock(std::u16string_view path) {
+  emulated::CommitBurst();
   std::optional<fs::path> lockFile = LockFileOf(path);
   if (!lockFile) {
     return;
@@ -91,6 +95,7 @@ FileChangeLock::~FileChangeLock() {
   if (m_held == nullptr) {
     return;
   }
+  emulated::CommitBurst();
   if (--m_held->depth == 0 && m_held->fd >= 0) {
     ::close(m_held->fd);  // releases the lock
     m_held->fd = -1;

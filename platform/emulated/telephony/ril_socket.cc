@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/emulated/ipc/unix_address.h"
+#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
 
 namespace platform::emulated {
@@ -47,6 +48,7 @@ bool ReadAll(int fd, void* data, size_t size) {
 }
 
 bool WriteAll(int fd, const void* data, size_t size) {
+  CommitBurst();
   return size == 0 || ::send(fd, data, size, MSG_NOSIGNAL) == static_cast<ssize_t>(size);
 }
 

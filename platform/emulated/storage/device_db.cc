@@ -252,6 +252,7 @@ Statement& Statement::Bind(int index, std::span<const uint8_t> blob) {
 
 void Statement::JoinBurst() {
   if (m_pool != nullptr && sqlite3_stmt_busy(m_stmt) == 0 && !sqlite3_stmt_readonly(m_stmt)) {
+    std::lock_guard lock(*m_pool->mutex);  // a statement may outlive its session
     BeginBurst(*m_pool);
   }
 }

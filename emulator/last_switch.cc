@@ -1,11 +1,12 @@
 #include "emulator/last_switch.h"
 
 #include <algorithm>
-#include <cctype>
+#include <limits>
 #include <sstream>
 #include <vector>
 
 #include "KivTools/rules/switch_state.h"
+#include "emulator/ascii_text.h"
 #include "emulator/calendar_import.h"
 #include "emulator/device_builder.h"
 #include "platform/codepage.h"
@@ -21,18 +22,40 @@ using platform::FileTime;
 
 constexpr FileTime kMinute = 600'000'000;
 
-// The first device call of every mode application.
-constexpr std::string_view kApplyMarker = "regsetvalue hkcu \\controlpanel\\volume volume ";
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
+// The first device call of every mode application (LIKE: any case).
+constexpr std::string_view kApply = "RegSetValue HKCU \\ControlPanel\\Volume Volume %";
+// A run-at-time request of the main program.
+constexpr std::string_view kToolsRequest = "CeRunAppAtTime %kivtools.exe%";
 
 bool IsApply(const em::JournalEntry& entry) {
-  return Lower(entry.line).starts_with(kApplyMarker);
+  return AsciiLower(entry.line).starts_with("regsetvalue hkcu \\controlpanel\\volume volume ");
+}
+
+struct Within {
+  int64_t after = 0;  // seqs between these two
+  int64_t before = std::numeric_limits<int64_t>::max();
+  int64_t pid = -1;  // of this host pid, or of any
+};
+
+// The newest journal entry within whose line is like the pattern. The
+// journal is read from its end: however long it has grown, a look goes back
+// only as far as it must.
+std::optional<em::JournalEntry> LastEntryLike(std::string_view pattern, const Within& within) {
+  std::optional<em::DbSession> db = em::OpenDeviceDb();
+  if (!db) {
+    return std::nullopt;
+  }
+  em::Statement row = db->Prepare(
+      "SELECT seq, time, pid, process, service, line FROM journal "
+      "WHERE seq < ?1 AND seq > ?4 AND line LIKE ?2 AND (?3 < 0 OR pid = ?3) "
+      "ORDER BY seq DESC LIMIT 1");
+  row.Bind(1, within.before).Bind(2, pattern).Bind(3, within.pid).Bind(4, within.after);
+  if (!row.Next()) {
+    return std::nullopt;
+  }
+  return em::JournalEntry{row.Int(0),  static_cast<FileTime>(row.Int(1)),
+                          row.Int(2),  row.Text(3),
+                          row.Text(4), row.Text(5)};
 }
 
 struct Starter {
@@ -74,19 +97,22 @@ std::vector<std::u16string> Words(std::u16string_view commandLine) {
 // The process that switched did it on its radio thread after a cell
 // report, not for its own command word: a cell query of its own, or a cell
 // set from outside while it ran, since its previous mode application.
-bool AfterCellReport(const std::vector<em::JournalEntry>& journal, size_t apply, int64_t startSeq) {
-  const int64_t pid = journal[apply].pid;
+bool AfterCellReport(const em::JournalEntry& apply, int64_t startSeq) {
+  std::optional<em::JournalEntry> previous =
+      LastEntryLike(kApply, {.after = startSeq, .before = apply.seq, .pid = apply.pid});
+  const int64_t from = std::max(startSeq, previous ? previous->seq - 1 : 0);
+  std::vector<em::JournalEntry> journal = em::ReadJournal(from);
+  std::erase_if(journal, [&](const em::JournalEntry& entry) { return entry.seq >= apply.seq; });
   bool cellSet = false;
-  for (size_t i = apply; i-- > 0 && journal[i].seq > startSeq;) {
-    const em::JournalEntry& entry = journal[i];
-    if (entry.pid != pid) {
-      cellSet = cellSet || entry.line.starts_with("SetServingCell ");
+  for (auto entry = journal.rbegin(); entry != journal.rend(); ++entry) {
+    if (entry->pid != apply.pid) {
+      cellSet = cellSet || entry->line.starts_with("SetServingCell ");
       continue;
     }
-    if (IsApply(entry)) {
+    if (IsApply(*entry)) {
       return cellSet;
     }
-    if (cellSet || entry.line.starts_with("RIL_GetCellTowerInfo")) {
+    if (cellSet || entry->line.starts_with("RIL_GetCellTowerInfo")) {
       return true;
     }
   }
@@ -95,17 +121,11 @@ bool AfterCellReport(const std::vector<em::JournalEntry>& journal, size_t apply,
 
 // The last run-at-time request of the main program before the switch came
 // from the lock screen: the start was the lock's end.
-bool LockRequested(const std::vector<em::JournalEntry>& journal, size_t apply) {
-  for (size_t i = apply; i-- > 0;) {
-    const em::JournalEntry& entry = journal[i];
-    if (entry.line.starts_with("CeRunAppAtTime ") &&
-        Lower(entry.line).find("kivtools.exe") != std::string::npos) {
-      std::optional<Starter> starter = StarterOf(entry);
-      return starter && kiv::TriggerOf(starter->module, Words(starter->commandLine)) ==
-                            kiv::Trigger::LockScreen;
-    }
-  }
-  return false;
+bool LockRequested(const em::JournalEntry& apply) {
+  std::optional<em::JournalEntry> request = LastEntryLike(kToolsRequest, {.before = apply.seq});
+  std::optional<Starter> starter = request ? StarterOf(*request) : std::nullopt;
+  return starter &&
+         kiv::TriggerOf(starter->module, Words(starter->commandLine)) == kiv::Trigger::LockScreen;
 }
 
 FileTime MinuteOf(FileTime at) {
@@ -116,13 +136,12 @@ FileTime MinuteOf(FileTime at) {
 // came at its start: that switch began the calendar's hold, which nothing
 // ends but the appointment. An appointment that held nothing (no mode's
 // rule took it) is no cause, whatever switched in that minute.
-bool HeldAppointmentEnds(const std::vector<em::JournalEntry>& journal, size_t apply) {
-  auto previous =
-      std::find_if(std::make_reverse_iterator(journal.begin() + apply), journal.rend(), IsApply);
-  if (previous == journal.rend()) {
+bool HeldAppointmentEnds(const em::JournalEntry& apply) {
+  std::optional<em::JournalEntry> previous = LastEntryLike(kApply, {.before = apply.seq});
+  if (!previous) {
     return false;
   }
-  const FileTime minute = MinuteOf(journal[apply].time);
+  const FileTime minute = MinuteOf(apply.time);
   const FileTime started = MinuteOf(previous->time);
   // Only what began in that minute: the look stays one minute long however
   // long ago the switch before came.
@@ -133,62 +152,50 @@ bool HeldAppointmentEnds(const std::vector<em::JournalEntry>& journal, size_t ap
          });
 }
 
-kiv::Hold HoldBefore(kiv::Trigger trigger, kiv::Hold after,
-                     const std::vector<em::JournalEntry>& journal, size_t apply) {
+kiv::Hold HoldBefore(kiv::Trigger trigger, kiv::Hold after, const em::JournalEntry& apply) {
   if (trigger == kiv::Trigger::LockScreen && after != kiv::Hold::Lock) {
     return kiv::Hold::Lock;  // the lock screen stopped by hand
   }
   if (trigger != kiv::Trigger::Scheduled) {
     return kiv::Hold::Free;
   }
-  if (LockRequested(journal, apply)) {
+  if (LockRequested(apply)) {
     return kiv::Hold::Lock;
   }
-  if (after != kiv::Hold::Calendar && HeldAppointmentEnds(journal, apply)) {
+  if (after != kiv::Hold::Calendar && HeldAppointmentEnds(apply)) {
     return kiv::Hold::Calendar;
   }
   return kiv::Hold::Free;
 }
 
-}  // namespace
-
-namespace {
-
-std::optional<size_t> LastApplyIndex(const std::vector<em::JournalEntry>& journal) {
-  auto found = std::find_if(journal.rbegin(), journal.rend(), IsApply);
-  if (found == journal.rend()) {
-    return std::nullopt;
-  }
-  return static_cast<size_t>(journal.rend() - found) - 1;
-}
-
-LastApply ApplyAt(const std::vector<em::JournalEntry>& journal, size_t apply) {
-  const em::JournalEntry& entry = journal[apply];
-  Starter starter = StarterOf(entry).value_or(Starter{});
+LastApply ApplyOf(const em::JournalEntry& apply) {
+  Starter starter = StarterOf(apply).value_or(Starter{});
   kiv::Trigger trigger = kiv::TriggerOf(starter.module, Words(starter.commandLine));
-  if (AfterCellReport(journal, apply, starter.journalSeq)) {
+  if (AfterCellReport(apply, starter.journalSeq)) {
     trigger = kiv::Trigger::Cell;
   }
-  return {entry.time, trigger, starter.module, starter.commandLine};
+  return {apply.time, trigger, starter.module, starter.commandLine};
+}
+
+std::optional<em::JournalEntry> LastApplyEntry() {
+  return LastEntryLike(kApply, {});
 }
 
 }  // namespace
 
 std::optional<LastApply> FindLastApply() {
-  const std::vector<em::JournalEntry> journal = em::ReadJournal();
-  std::optional<size_t> apply = LastApplyIndex(journal);
-  return apply ? std::optional(ApplyAt(journal, *apply)) : std::nullopt;
+  std::optional<em::JournalEntry> apply = LastApplyEntry();
+  return apply ? std::optional(ApplyOf(*apply)) : std::nullopt;
 }
 
 std::optional<LastSwitch> FindLastSwitch() {
-  const std::vector<em::JournalEntry> journal = em::ReadJournal();
-  std::optional<size_t> apply = LastApplyIndex(journal);
+  std::optional<em::JournalEntry> apply = LastApplyEntry();
   if (!apply) {
     return std::nullopt;
   }
-  const LastApply last = ApplyAt(journal, *apply);
+  const LastApply last = ApplyOf(*apply);
   const kiv::Hold after = kiv::ReadSwitchState(kProgramFolder).holdKind();
-  const kiv::Hold before = HoldBefore(last.trigger, after, journal, *apply);
+  const kiv::Hold before = HoldBefore(last.trigger, after, *apply);
   return LastSwitch{last.at, kiv::CauseOfSwitch(last.trigger, before, after), last.program,
                     last.commandLine};
 }

@@ -45,12 +45,13 @@ ctest --test-dir build-asan -j"$(nproc)" --output-on-failure
 phase "sanitizer tests"
 
 # The threaded parts (messages between threads and processes, the radio
-# thread, call handling, the web server and its routes) once more under
+# thread, call handling, the web server and its routes, the device database
+# that a process's threads share, with its bursts) once more under
 # ThreadSanitizer.
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DKIV_TSAN=ON -DKIV_BENCH=OFF
 phase "thread sanitizer build"
 ctest --test-dir build-tsan -j"$(nproc)" --output-on-failure \
-  -R 'Message|Window|Ril|CallHandling|CallFilter|BackgroundWindow|BackgroundProcess|Telephony|WebScreen|DeviceApi'
+  -R 'Message|Window|Ril|CallHandling|CallFilter|BackgroundWindow|BackgroundProcess|Telephony|WebScreen|DeviceApi|DeviceDb|CallBurst'
 phase "thread sanitizer tests"

@@ -10,6 +10,7 @@
 #include "emulator/calendar_import.h"
 #include "emulator/device_builder.h"
 #include "platform/codepage.h"
+#include "platform/emulated/clock/device_clock.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/journal_entries.h"
 
@@ -120,12 +121,22 @@ bool AfterCellReport(const em::JournalEntry& apply, int64_t startSeq) {
 }
 
 // The last run-at-time request of the main program before the switch came
-// from the lock screen: the start was the lock's end.
-bool LockRequested(const em::JournalEntry& apply) {
+// from the lock screen, and its time had come: the lock was due to end. The
+// background window may be the one that switches then (on a cell report
+// once the hold is free); the lock's end is still the cause.
+bool LockEnded(const em::JournalEntry& apply) {
   std::optional<em::JournalEntry> request = LastEntryLike(kToolsRequest, {.before = apply.seq});
   std::optional<Starter> starter = request ? StarterOf(*request) : std::nullopt;
-  return starter &&
-         kiv::TriggerOf(starter->module, Words(starter->commandLine)) == kiv::Trigger::LockScreen;
+  if (!starter ||
+      kiv::TriggerOf(starter->module, Words(starter->commandLine)) != kiv::Trigger::LockScreen) {
+    return false;
+  }
+  const std::string& line = request->line;
+  constexpr size_t kTimeLength = 19;  // "YYYY-MM-DD HH:MM:SS" ends the line
+  std::optional<platform::SystemTime> due =
+      line.size() < kTimeLength ? std::nullopt
+                                : em::ParseDeviceTime(line.substr(line.size() - kTimeLength));
+  return due && platform::SystemTimeToFileTime(*due) <= apply.time;
 }
 
 FileTime MinuteOf(FileTime at) {
@@ -156,13 +167,14 @@ kiv::Hold HoldBefore(kiv::Trigger trigger, kiv::Hold after, const em::JournalEnt
   if (trigger == kiv::Trigger::LockScreen && after != kiv::Hold::Lock) {
     return kiv::Hold::Lock;  // the lock screen stopped by hand
   }
-  if (trigger != kiv::Trigger::Scheduled) {
+  if (trigger == kiv::Trigger::ByHand || trigger == kiv::Trigger::LockScreen) {
     return kiv::Hold::Free;
   }
-  if (LockRequested(apply)) {
+  if (LockEnded(apply)) {
     return kiv::Hold::Lock;
   }
-  if (after != kiv::Hold::Calendar && HeldAppointmentEnds(apply)) {
+  if (trigger == kiv::Trigger::Scheduled && after != kiv::Hold::Calendar &&
+      HeldAppointmentEnds(apply)) {
     return kiv::Hold::Calendar;
   }
   return kiv::Hold::Free;

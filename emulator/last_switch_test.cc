@@ -46,5 +46,36 @@ TEST(LastSwitchTest, ACellSetWhileTheProgramRunsIsItsCause) {
   EXPECT_EQ(last->trigger, kiv::Trigger::Cell);
 }
 
+// Given a lock whose end was due, a switch by the background window on a
+// cell report should be named by the lock's end: the hold it ended, not the
+// cell that only decided the mode once the hold was free.
+TEST(LastSwitchTest, TheLocksEndIsTheCauseWhoeverSwitchedOnceItWasDue) {
+  struct Case {
+    const char* due;
+    kiv::SwitchCause cause;
+  } cases[] = {
+      {"2026-12-16 11:50:00", kiv::SwitchCause::LockEnd},
+      {"2026-12-16 11:50:01", kiv::SwitchCause::Cell},  // the lock still held
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.due);
+    kiv::test::TestDevice device;
+    ASSERT_EQ(device.Kivdevice({"clock", "set", "2026-12-16 11:50:00"}).exitCode, 0);
+    // The lock screen asks to be started when the lock ends.
+    ASSERT_TRUE(em::RecordLaunchedProcess(::getpid(), device.LastJournalSeq(), kTools, u"Lock"));
+    platform::Journal("runattime", std::string("CeRunAppAtTime \"\\Program Files\\Kivanta\\"
+                                               "KivTools.exe\" ") +
+                                       c.due);
+    // The background window's radio thread reads the cell, then switches.
+    ASSERT_TRUE(em::RecordLaunchedProcess(::getpid(), device.LastJournalSeq(), kTools, u""));
+    platform::Journal("ril", "RIL_GetCellTowerInfo");
+    platform::Journal("registry", kApply);
+
+    std::optional<LastSwitch> last = FindLastSwitch();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->cause, c.cause);
+  }
+}
+
 }  // namespace
 }  // namespace emulator

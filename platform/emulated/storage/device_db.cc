@@ -3,7 +3,10 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 
@@ -77,6 +80,7 @@ struct CallBurst {
   bool open = false;
   int calls = 0;  // Transactions under way in it: never committed midway
   std::chrono::steady_clock::time_point since;
+  std::chrono::milliseconds length = kBurstLength;
 };
 
 // Idle prepared statements of the open connection by their SQL text, and
@@ -123,6 +127,26 @@ void EndBurst(StatementPool& pool) {
   }
 }
 
+// Wakes the backstop when a burst begins. Never destroyed: the backstop
+// thread outlives static destruction.
+struct BurstSignal {
+  std::mutex mutex;
+  std::condition_variable begun;
+  bool pending = false;
+};
+
+BurstSignal& TheBurstSignal() {
+  static BurstSignal* signal = new BurstSignal;
+  return *signal;
+}
+
+void SignalBurst() {
+  BurstSignal& signal = TheBurstSignal();
+  std::lock_guard lock(signal.mutex);
+  signal.pending = true;
+  signal.begun.notify_one();
+}
+
 // Before a write: a burst that has lasted long enough ends, and one begins
 // unless a transaction is open already. Without one the write commits alone.
 void BeginBurst(StatementPool& pool) {
@@ -131,12 +155,37 @@ void BeginBurst(StatementPool& pool) {
     return;
   }
   auto now = std::chrono::steady_clock::now();
-  if (burst.open && now - burst.since > kBurstLength) {
+  if (burst.open && now - burst.since > burst.length) {
     EndBurst(pool);
   }
   if (!burst.open && sqlite3_get_autocommit(pool.db) != 0 && ExecOn(pool.db, "BEGIN IMMEDIATE")) {
     burst.open = true;
     burst.since = now;
+    SignalBurst();
+  }
+}
+
+// Commits a burst that nothing else commits: a thread that writes after its
+// process's loop has gone to wait (a radio thread) reaches no commit point,
+// and would hold the write lock while the process sleeps.
+void Backstop() {
+  BurstSignal& signal = TheBurstSignal();
+  for (;;) {
+    {
+      std::unique_lock lock(signal.mutex);
+      signal.begun.wait(lock, [&] { return signal.pending; });
+      signal.pending = false;
+    }
+    std::this_thread::sleep_for(kBurstLength);  // how often it looks
+    Connection& connection = TheConnection();
+    std::lock_guard lock(connection.mutex);
+    CallBurst& burst = connection.pool.burst;
+    if (burst.open && burst.calls == 0 &&
+        std::chrono::steady_clock::now() - burst.since >= burst.length) {
+      EndBurst(connection.pool);
+    } else if (burst.open) {
+      SignalBurst();  // a younger burst, or a call under way: look again
+    }
   }
 }
 
@@ -425,15 +474,19 @@ bool StoreSetup::Ensure(const DbSession& db) {
   return true;
 }
 
-void EnableCallBursts() {
+void EnableCallBursts(std::chrono::milliseconds length) {
   Connection& connection = TheConnection();
   std::lock_guard lock(connection.mutex);
+  connection.pool.burst.length = length;
   if (connection.pool.burst.enabled) {
     return;
   }
   connection.pool.burst.enabled = true;
-  static const bool registered = std::atexit(EndCallBursts) == 0;
-  (void)registered;
+  static const bool started = [] {
+    std::thread(Backstop).detach();
+    return std::atexit(EndCallBursts) == 0;
+  }();
+  (void)started;
 }
 
 void EndCallBursts() {

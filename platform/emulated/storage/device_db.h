@@ -3,6 +3,7 @@
 // threads under one lock, reopened when the device root changes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -130,11 +131,11 @@ class Transaction {
 // open (see LastDeviceDbError).
 std::optional<DbSession> OpenDeviceDb();
 // From now on the device calls of this process gather in bursts: one write
-// transaction, committed by CommitBurst, when a burst has lasted a few
-// milliseconds, and when the process exits. Other processes see a burst
-// whole or not at all; a killed process loses its open burst, never a part
-// of a call.
-void EnableCallBursts();
+// transaction, committed by CommitBurst, when the process exits, and at the
+// latest `length` after it began (by a thread of its own when nothing else
+// commits it). Tests that look between commit points give a long length. Other processes see a
+// burst whole or not at all; a killed process loses its open burst, never a part of a call.
+void EnableCallBursts(std::chrono::milliseconds length = std::chrono::milliseconds(4));
 // Commits the open burst; each call commits on its own again.
 void EndCallBursts();
 // Commits the open burst unless a call is under way: before this process

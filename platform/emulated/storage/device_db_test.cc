@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/emulated/ipc/message_idle.h"
 #include "platform/emulated/storage/device_root.h"
@@ -12,6 +13,7 @@
 #include "platform/event.h"
 #include "platform/file.h"
 #include "platform/registry.h"
+#include "tests/support/running_daemon.h"
 #include "tests/support/test_device.h"
 
 namespace platform::emulated {
@@ -211,7 +213,8 @@ class CallBurstTest : public DeviceDbTest {
  protected:
   void SetUp() override {
     DeviceDbTest::SetUp();
-    EnableCallBursts();
+    // Long enough that no burst ends by itself while a test looks.
+    EnableCallBursts(std::chrono::hours(1));
   }
   void TearDown() override { EndCallBursts(); }
 
@@ -244,7 +247,7 @@ TEST_F(CallBurstTest, CallsShowTogetherBeforeTheProcessIsSeenToAct) {
       {"ends its burst",
        [] {
          EndCallBursts();
-         EnableCallBursts();
+         EnableCallBursts(std::chrono::hours(1));
        }},
   };
   int round = 0;
@@ -258,6 +261,14 @@ TEST_F(CallBurstTest, CallsShowTogetherBeforeTheProcessIsSeenToAct) {
     EXPECT_EQ(OtherSees("a"), value);
     EXPECT_EQ(OtherSees("b"), value);
   }
+}
+
+// Given writes and then no commit point (a radio thread writing while its
+// process waits), the burst should still end: another process sees them.
+TEST_F(CallBurstTest, ABurstThatNothingCommitsEndsByItself) {
+  EnableCallBursts(std::chrono::milliseconds(4));
+  std::thread([] { ASSERT_TRUE(WriteMeta("a", "alone")); }).join();
+  EXPECT_TRUE(kiv::test::Eventually([&] { return OtherSees("a") == "alone"; }));
 }
 
 // Given a call that fails in a burst, its own writes should be undone and the

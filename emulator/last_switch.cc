@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "KivTools/rules/switch_state.h"
-#include "emulator/ascii_text.h"
 #include "emulator/calendar_import.h"
 #include "emulator/device_builder.h"
 #include "platform/codepage.h"
@@ -27,10 +26,6 @@ constexpr FileTime kMinute = 600'000'000;
 constexpr std::string_view kApply = "RegSetValue HKCU \\ControlPanel\\Volume Volume %";
 // A run-at-time request of the main program.
 constexpr std::string_view kToolsRequest = "CeRunAppAtTime %kivtools.exe%";
-
-bool IsApply(const em::JournalEntry& entry) {
-  return AsciiLower(entry.line).starts_with("regsetvalue hkcu \\controlpanel\\volume volume ");
-}
 
 struct Within {
   int64_t after = 0;  // seqs between these two
@@ -110,7 +105,7 @@ bool AfterCellReport(const em::JournalEntry& apply, int64_t startSeq) {
       cellSet = cellSet || entry->line.starts_with("SetServingCell ");
       continue;
     }
-    if (IsApply(*entry)) {
+    if (previous && entry->seq == previous->seq) {
       return cellSet;
     }
     if (cellSet || entry->line.starts_with("RIL_GetCellTowerInfo")) {

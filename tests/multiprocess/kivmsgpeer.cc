@@ -3,7 +3,12 @@
 // answers the messages of peer_messages.h until WM_CLOSE.
 #include <unistd.h>
 
+#include <condition_variable>
+#include <future>
 #include <map>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "platform/codepage.h"
 #include "platform/window.h"
@@ -15,6 +20,55 @@ using namespace platform;
 using namespace kiv::test;
 
 std::map<uint32_t, int64_t> g_received;
+std::u16string g_title;
+
+// The first window's thread held in kPeerHold until the second releases it.
+struct Hold {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false;
+};
+Hold g_hold;
+
+void WaitWhileHeld() {
+  std::unique_lock lock(g_hold.mutex);
+  g_hold.held = true;
+  g_hold.changed.notify_all();
+  g_hold.changed.wait(lock, [] { return !g_hold.held; });
+}
+
+LResult AnswerSecond(Hwnd, uint32_t message, WParam, LParam lParam) {
+  switch (message) {
+    case kPeerDouble:
+      return lParam * 2;
+    case kPeerWaitHeld: {
+      std::unique_lock lock(g_hold.mutex);
+      g_hold.changed.wait(lock, [] { return g_hold.held; });
+      return 1;
+    }
+    case kPeerRelease: {
+      std::lock_guard lock(g_hold.mutex);
+      g_hold.held = false;
+      g_hold.changed.notify_all();
+      return 1;
+    }
+  }
+  return 0;
+}
+
+Hwnd OpenSecond() {
+  std::promise<Hwnd> made;
+  std::future<Hwnd> hwnd = made.get_future();
+  std::thread([&made] {
+    made.set_value(CreateWindow(
+        WindowParams{u"KivMsgPeer", g_title + u" 2", 0, Hwnd::None, {}, AnswerSecond}));
+    Msg msg;
+    while (GetMessage(msg)) {
+      DispatchMessage(msg);
+    }
+  }).detach();
+  return hwnd.get();
+}
 
 LResult SendMany(Hwnd target, LParam count) {
   LResult sum = 0;
@@ -37,6 +91,11 @@ LResult Answer(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
       return g_received[static_cast<uint32_t>(wParam)];
     case kPeerExitNow:
       ::_exit(3);
+    case kPeerOpenSecond:
+      return static_cast<LResult>(OpenSecond());
+    case kPeerHold:
+      WaitWhileHeld();
+      return 0;
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
@@ -53,8 +112,8 @@ int main(int argc, char** argv) {
   if (argc != 2) {
     return 64;
   }
-  Hwnd hwnd = CreateWindow(WindowParams{
-      u"KivMsgPeer", MultiByteToWide(std::string_view(argv[1])), 0, Hwnd::None, {}, Answer});
+  g_title = MultiByteToWide(std::string_view(argv[1]));
+  Hwnd hwnd = CreateWindow(WindowParams{u"KivMsgPeer", g_title, 0, Hwnd::None, {}, Answer});
   if (hwnd == Hwnd::None) {
     return 65;
   }

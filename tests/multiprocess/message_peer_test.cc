@@ -93,6 +93,21 @@ TEST_F(MessagePeerTest, PostsReachThePeer) {
   EXPECT_FALSE(platform::PostMessage(peer.hwnd(), kPeerTally, 0, 0));
 }
 
+// Given a peer with windows on two threads, the first held busy, sends to
+// the second should still be answered: each thread reads the sends of its
+// own senders, so none waits behind another thread of the same process.
+TEST_F(MessagePeerTest, ABusyThreadHoldsUpNoSendToAnotherThread) {
+  PeerProcess peer("Peer");
+  auto second = static_cast<Hwnd>(platform::SendMessage(peer.hwnd(), kPeerOpenSecond, 0, 0));
+  ASSERT_NE(second, Hwnd::None);
+  EXPECT_EQ(platform::SendMessage(peer.hwnd(), kPeerDouble, 0, 1), 2);
+  ASSERT_TRUE(platform::PostMessage(peer.hwnd(), kPeerHold, 0, 0));
+  EXPECT_EQ(platform::SendMessage(second, kPeerWaitHeld, 0, 0), 1);
+  EXPECT_EQ(platform::SendMessage(second, kPeerDouble, 0, 4), 8);
+  EXPECT_EQ(platform::SendMessage(second, kPeerRelease, 0, 0), 1);
+  EXPECT_EQ(platform::SendMessage(peer.hwnd(), kPeerDouble, 0, 5), 10);
+}
+
 // Given a peer that has ended in different ways, sends should return 0 at
 // once and its window should be gone.
 TEST_F(MessagePeerTest, SendsToAnEndedPeerReturnZero) {

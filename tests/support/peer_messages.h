@@ -21,5 +21,13 @@ constexpr uint32_t kPeerCount = platform::WM_USER + 7;
 constexpr uint32_t kPeerExitNow = platform::WM_USER + 8;
 // Counted only; WM_CLOSE ends the peer with the count of these as exit code.
 constexpr uint32_t kPeerTally = platform::WM_USER + 9;
+// Opens a second window ("<title> 2") on a thread of its own; returns it.
+// That window answers kPeerDouble, kPeerWaitHeld and kPeerRelease.
+constexpr uint32_t kPeerOpenSecond = platform::WM_USER + 10;
+// Posted to the first window: its thread waits until kPeerRelease.
+constexpr uint32_t kPeerHold = platform::WM_USER + 11;
+// Returns 1 once the first window's thread waits in kPeerHold.
+constexpr uint32_t kPeerWaitHeld = platform::WM_USER + 12;
+constexpr uint32_t kPeerRelease = platform::WM_USER + 13;
 
 }  // namespace kiv::test

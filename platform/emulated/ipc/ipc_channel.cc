@@ -77,7 +77,10 @@ void Reply(const Socket& socket, LResult result) {
   socket.Write(&result, sizeof result);
 }
 
-void Dispatch(const Request& request, const std::shared_ptr<Socket>& socket) {
+// Queues the request for the owner thread of its window; the queue of a
+// send, which may then read the rest of the connection itself.
+std::shared_ptr<ThreadQueue> Dispatch(const Request& request,
+                                      const std::shared_ptr<Socket>& socket) {
   Msg msg{static_cast<Hwnd>(request.hwnd), request.message, request.wParam, request.lParam};
   std::optional<LocalWindow> window = FindLocalWindow(msg.hwnd);
   std::shared_ptr<ThreadQueue> queue = window ? FindQueue(window->thread) : nullptr;
@@ -87,13 +90,29 @@ void Dispatch(const Request& request, const std::shared_ptr<Socket>& socket) {
     if (!queue || !queue->PushPosted(msg, [&socket] { Reply(*socket, 1); })) {
       Reply(*socket, 0);
     }
-    return;
+    return nullptr;
   }
   auto send = std::make_shared<SendRequest>(
       SendRequest{msg, [socket](LResult result) { Reply(*socket, result); }});
   if (!queue || !queue->PushSend(send)) {
     Reply(*socket, 0);
+    return nullptr;
   }
+  return queue;
+}
+
+// Hands a connection that carried a send to the thread that handles it:
+// its sender keeps the connection for that thread's windows, and the
+// thread reads the next sends without this listener in between.
+bool HandOver(ThreadQueue& owner, const std::shared_ptr<Socket>& socket) {
+  return owner.Adopt(socket->fd(), [socket] {
+    Request request{};
+    if (!socket->Read(&request, sizeof request)) {
+      return false;
+    }
+    Dispatch(request, socket);
+    return true;
+  });
 }
 
 // Accepts connections and reads their requests until stopped. A connection
@@ -118,8 +137,10 @@ void Listen(std::shared_ptr<Socket> listening, std::shared_ptr<Socket> stop) {
       if (events == 0) {
         kept.push_back(connections[i]);
       } else if ((events & POLLIN) != 0 && connections[i]->Read(&request, sizeof request)) {
-        Dispatch(request, connections[i]);
-        kept.push_back(connections[i]);
+        std::shared_ptr<ThreadQueue> owner = Dispatch(request, connections[i]);
+        if (!owner || !HandOver(*owner, connections[i])) {
+          kept.push_back(connections[i]);
+        }
       }
     }
     connections.swap(kept);
@@ -217,12 +238,13 @@ std::unique_ptr<Socket> Connect(const fs::path& path) {
   return socket;
 }
 
-// Idle connections of the calling thread, by socket path: a connection
-// carries one request at a time, so nested sends open their own.
+// Idle connections of the calling thread, by socket path and, for sends,
+// the receiving thread (which reads the connection once it has had one):
+// a connection carries one request at a time, so nested sends open their own.
 class ConnectionPool {
  public:
-  std::unique_ptr<Socket> Take(const fs::path& path, bool& reused) {
-    std::vector<std::unique_ptr<Socket>>& idle = m_idle[path.native()];
+  std::unique_ptr<Socket> Take(const fs::path& path, int64_t thread, bool& reused) {
+    std::vector<std::unique_ptr<Socket>>& idle = m_idle[{path.native(), thread}];
     reused = !idle.empty();
     if (!reused) {
       return Connect(path);
@@ -232,20 +254,20 @@ class ConnectionPool {
     return socket;
   }
 
-  void Give(const fs::path& path, std::unique_ptr<Socket> socket) {
-    m_idle[path.native()].push_back(std::move(socket));
+  void Give(const fs::path& path, int64_t thread, std::unique_ptr<Socket> socket) {
+    m_idle[{path.native(), thread}].push_back(std::move(socket));
   }
 
  private:
-  std::map<std::string, std::vector<std::unique_ptr<Socket>>> m_idle;
+  std::map<std::pair<std::string, int64_t>, std::vector<std::unique_ptr<Socket>>> m_idle;
 };
 
 // Writes a request on a pooled connection, or on a fresh one when the
 // pooled one has been closed by an earlier process with the same pid.
-std::unique_ptr<Socket> Deliver(const fs::path& path, const Request& request,
+std::unique_ptr<Socket> Deliver(const fs::path& path, int64_t thread, const Request& request,
                                 ConnectionPool& pool) {
   bool reused = false;
-  std::unique_ptr<Socket> socket = pool.Take(path, reused);
+  std::unique_ptr<Socket> socket = pool.Take(path, thread, reused);
   if (socket && !socket->Write(&request, sizeof request)) {
     socket = reused ? Connect(path) : nullptr;
     if (socket && !socket->Write(&request, sizeof request)) {
@@ -273,11 +295,11 @@ bool EnsureListener() {
   return TheListener().Ensure();
 }
 
-LResult SendToProcess(int pid, const Msg& msg, ThreadQueue& waiter) {
+LResult SendToProcess(int pid, int64_t thread, const Msg& msg, ThreadQueue& waiter) {
   thread_local ConnectionPool pool;
   std::optional<fs::path> path = PeerSocket(pid);
   std::unique_ptr<Socket> socket;
-  if (!path || !(socket = Deliver(*path, MakeRequest(Kind::Send, msg), pool))) {
+  if (!path || !(socket = Deliver(*path, thread, MakeRequest(Kind::Send, msg), pool))) {
     return 0;
   }
   for (;;) {
@@ -292,7 +314,7 @@ LResult SendToProcess(int pid, const Msg& msg, ThreadQueue& waiter) {
   if (!socket->Read(&result, sizeof result)) {
     return 0;  // the process ended before it answered
   }
-  pool.Give(*path, std::move(socket));
+  pool.Give(*path, thread, std::move(socket));
   return result;
 }
 
@@ -300,7 +322,7 @@ bool PostToProcess(int pid, const Msg& msg) {
   thread_local ConnectionPool pool;
   std::optional<fs::path> path = PeerSocket(pid);
   std::unique_ptr<Socket> socket;
-  if (!path || !(socket = Deliver(*path, MakeRequest(Kind::Post, msg), pool))) {
+  if (!path || !(socket = Deliver(*path, 0, MakeRequest(Kind::Post, msg), pool))) {
     return false;
   }
   // The listener answers at once, once the message is queued.
@@ -308,7 +330,7 @@ bool PostToProcess(int pid, const Msg& msg) {
   if (!socket->Read(&queued, sizeof queued)) {
     return false;
   }
-  pool.Give(*path, std::move(socket));
+  pool.Give(*path, 0, std::move(socket));
   return queued != 0;
 }
 

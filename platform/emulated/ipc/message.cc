@@ -8,6 +8,7 @@
 #include "platform/emulated/ipc/message_idle.h"
 #include "platform/emulated/ipc/message_process.h"
 #include "platform/emulated/ipc/message_queue.h"
+#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/toolkit/toolkit.h"
 #include "platform/emulated/toolkit/window_table.h"
 #include "platform/journal.h"
@@ -51,6 +52,33 @@ LResult SendToThread(emulated::ThreadQueue& target, const Msg& msg) {
   return outcome->result;
 }
 
+// Where a send to a window of another thread goes: its row, and the queue
+// when the thread is one of this process. Nothing when it cannot be sent.
+struct SendTarget {
+  emulated::WindowRow row;
+  std::shared_ptr<emulated::ThreadQueue> queue;
+};
+
+std::optional<SendTarget> FindSendTarget(const Msg& msg,
+                                         const std::optional<emulated::LocalWindow>& local) {
+  std::optional<emulated::WindowRow> row = emulated::ReadWindowRow(msg.hwnd);
+  if (!row || row->pid == 0) {
+    return std::nullopt;
+  }
+  SendTarget target{*row, nullptr};
+  if (local) {
+    if (!(target.queue = emulated::FindQueue(local->thread))) {
+      return std::nullopt;
+    }
+  } else if (row->pid == emulated::CurrentHostPid()) {
+    return std::nullopt;  // a window of this process that has just gone
+  }
+  if (!local || !emulated::IsToolkitMessage(msg.message)) {
+    JournalSend(row->title, msg);
+  }
+  return target;
+}
+
 }  // namespace
 
 LResult SendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
@@ -59,26 +87,24 @@ LResult SendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   if (local && local->thread == emulated::CurrentHostThread()) {
     return emulated::CallLocalWindow(hwnd, message, wParam, lParam);
   }
-  std::optional<emulated::WindowRow> row = emulated::ReadWindowRow(hwnd);
-  if (!row || row->pid == 0) {
+  std::optional<SendTarget> target;
+  // The look-up and its journal row pay for one transaction. The session
+  // holds the process's lock: it ends before the send waits for a thread
+  // that may use the device too.
+  if (std::optional<emulated::DbSession> db = emulated::OpenDeviceDb()) {
+    emulated::Transaction transaction(*db);
+    target = FindSendTarget(msg, local);
+    transaction.Commit();
+  }
+  if (!target) {
     return 0;
   }
   emulated::BusyScope busy;
-  if (local) {
-    std::shared_ptr<emulated::ThreadQueue> target = emulated::FindQueue(local->thread);
-    if (!target) {
-      return 0;
-    }
-    if (!emulated::IsToolkitMessage(message)) {
-      JournalSend(row->title, msg);
-    }
-    return SendToThread(*target, msg);
+  if (target->queue) {
+    return SendToThread(*target->queue, msg);
   }
-  if (row->pid == emulated::CurrentHostPid()) {
-    return 0;  // a window of this process that has just gone
-  }
-  JournalSend(row->title, msg);
-  return emulated::SendToProcess(row->pid, msg, *emulated::CurrentQueue());
+  return emulated::SendToProcess(target->row.pid, target->row.thread, msg,
+                                 *emulated::CurrentQueue());
 }
 
 bool PostMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {

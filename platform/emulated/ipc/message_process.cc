@@ -7,7 +7,10 @@
 #include <fcntl.h>
 #include <poll.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -19,8 +22,23 @@
 
 namespace platform::emulated {
 
+namespace {
+
+std::atomic<int> g_hostPid{0};
+
+}  // namespace
+
+// Asked several times by every send: kept, and forgotten in a forked child.
 int CurrentHostPid() {
-  return static_cast<int>(::getpid());
+  static const bool forgetInChild =
+      ::pthread_atfork(nullptr, nullptr, [] { g_hostPid.store(0); }) == 0;
+  (void)forgetInChild;
+  int pid = g_hostPid.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    pid = static_cast<int>(::getpid());
+    g_hostPid.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
 }
 
 int64_t CurrentHostThread() {

@@ -135,7 +135,11 @@ void ThreadQueue::WakeLocked() {
     m_waiting = false;
     NoteThreadWaiting(false);
   }
-  Wake();
+  // The owner pushing to itself (a send read off its own connection) is
+  // awake and looks at its queue before it waits again.
+  if (CurrentHostThread() != m_thread) {
+    Wake();
+  }
 }
 
 bool ThreadQueue::PushSend(std::shared_ptr<SendRequest> request) {
@@ -233,9 +237,7 @@ void ThreadQueue::WaitForMessage() {
       NoteThreadWaiting(true);
     }
   }
-  pollfd wait{m_eventFd, POLLIN, 0};
-  ::poll(&wait, 1, timeoutMs);
-  DrainEventFd(m_eventFd);
+  PollAll(-1, timeoutMs);
   std::lock_guard lock(m_mutex);
   if (m_waiting) {
     m_waiting = false;
@@ -244,14 +246,47 @@ void ThreadQueue::WaitForMessage() {
 }
 
 bool ThreadQueue::WaitForWakeOrFd(int fd) {
-  pollfd waits[2] = {{m_eventFd, POLLIN, 0}, {fd, POLLIN, 0}};
-  int count = fd < 0 ? 1 : 2;
-  while (::poll(waits, count, -1) < 0 && errno == EINTR) {
+  return PollAll(fd, -1);
+}
+
+bool ThreadQueue::Adopt(int fd, std::function<bool()> read) {
+  std::lock_guard lock(m_mutex);
+  if (m_closed) {
+    return false;
+  }
+  m_inbound.push_back({fd, std::make_shared<std::function<bool()>>(std::move(read))});
+  Wake();  // a waiting thread watches it from its next poll on
+  return true;
+}
+
+bool ThreadQueue::PollAll(int extra, int timeoutMs) {
+  std::vector<pollfd> waits = {{m_eventFd, POLLIN, 0}, {extra, POLLIN, 0}};
+  std::vector<Inbound> inbound;
+  {
+    std::lock_guard lock(m_mutex);
+    inbound = m_inbound;
+  }
+  for (const Inbound& each : inbound) {
+    waits.push_back({each.fd, POLLIN, 0});
+  }
+  while (::poll(waits.data(), waits.size(), timeoutMs) < 0 && errno == EINTR) {
   }
   if (waits[0].revents != 0) {
     DrainEventFd(m_eventFd);
   }
-  return count == 2 && waits[1].revents != 0;
+  std::vector<int> ended;
+  for (size_t i = 0; i < inbound.size(); ++i) {
+    if (waits[i + 2].revents != 0 && !(*inbound[i].read)()) {
+      ended.push_back(inbound[i].fd);
+    }
+  }
+  if (!ended.empty()) {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_inbound, [&](const Inbound& each) {
+      return std::find(ended.begin(), ended.end(), each.fd) != ended.end();
+    });
+  }
+  return extra >= 0 && waits[1].revents != 0;
 }
 
 uint32_t ThreadQueue::SetTimer(Hwnd hwnd, uint32_t id, uint32_t milliseconds, TimerProc proc) {
@@ -292,17 +327,20 @@ bool ThreadQueue::KillTimer(Hwnd hwnd, uint32_t id) {
   return m_timers.size() != before;
 }
 
-void ThreadQueue::KillWindowTimers(Hwnd hwnd) {
+void ThreadQueue::ForgetWindow(Hwnd hwnd) {
   std::lock_guard lock(m_mutex);
   std::erase_if(m_timers, [&](const Timer& timer) { return timer.hwnd == hwnd; });
+  std::erase_if(m_posted, [&](const Msg& msg) { return msg.hwnd == hwnd; });
 }
 
 void ThreadQueue::Close() {
   std::deque<std::shared_ptr<SendRequest>> pending;
+  std::vector<Inbound> inbound;  // closed with it: their senders hear 0
   {
     std::lock_guard lock(m_mutex);
     m_closed = true;
     pending.swap(m_sends);
+    inbound.swap(m_inbound);
     m_posted.clear();
     m_timers.clear();
   }

@@ -1,6 +1,7 @@
 // The message queue of one thread: posted messages, sends from other threads
 // waiting to be handled, timers and the quit flag. Its wake-up is an event
-// descriptor, so a waiting thread can also watch a reply socket.
+// descriptor, so a waiting thread can also watch a reply socket and the
+// connections of other processes that send to it.
 #pragma once
 
 #include <chrono>
@@ -53,11 +54,18 @@ class ThreadQueue {
   bool WaitForWakeOrFd(int fd);
   void Wake();
 
+  // A connection of another process whose sends this thread reads itself
+  // while it waits, so that a send wakes it directly. read() takes one
+  // request off fd and queues it; false once the connection has ended.
+  // False when the thread has ended.
+  bool Adopt(int fd, std::function<bool()> read);
+
   uint32_t SetTimer(Hwnd hwnd, uint32_t id, uint32_t milliseconds, TimerProc proc = {});
   // The procedure of a live timer of this queue; empty for none.
   TimerProc TimerProcOf(Hwnd hwnd, uint32_t id);
   bool KillTimer(Hwnd hwnd, uint32_t id);
-  void KillWindowTimers(Hwnd hwnd);
+  // The window is destroyed: its timers and the messages posted to it go.
+  void ForgetWindow(Hwnd hwnd);
 
   // The thread ends: pending sends complete with 0, later pushes fail.
   void Close();
@@ -76,8 +84,17 @@ class ThreadQueue {
     TimerProc proc;
   };
 
+  struct Inbound {
+    int fd;
+    std::shared_ptr<std::function<bool()>> read;
+  };
+
   // Under m_mutex: a push wakes a thread that waits for messages.
   void WakeLocked();
+  // Polls the wake-up, the adopted connections and extra (when not -1) for
+  // up to timeoutMs; reads what came on the connections. True when extra is
+  // readable.
+  bool PollAll(int extra, int timeoutMs);
   std::optional<Clock::time_point> NextDueLocked() const;
 
   const int64_t m_thread;
@@ -86,6 +103,7 @@ class ThreadQueue {
   std::deque<Msg> m_posted;
   std::deque<std::shared_ptr<SendRequest>> m_sends;
   std::vector<Timer> m_timers;
+  std::vector<Inbound> m_inbound;
   std::optional<int> m_quit;
   uint32_t m_nextTimerId = 1;
   bool m_waiting = false;

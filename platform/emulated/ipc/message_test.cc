@@ -208,6 +208,23 @@ TEST_F(MessageTest, DeliversPostsInOrderThenQuits) {
   EXPECT_THAT(seen, ElementsAre(1, 3));
 }
 
+// Given messages posted to a window that is then destroyed, they should go
+// with it (a dialog ended while it starts leaves its wake-up behind), and
+// the thread's own messages should stay.
+TEST_F(MessageTest, MessagesPostedToADestroyedWindowGoWithIt) {
+  Hwnd mine = MakeWindow(u"Mine");
+  ASSERT_TRUE(PostMessage(mine, kDouble, 0, 1));
+  ASSERT_TRUE(PostThreadMessage(kDone, 0, 2));
+  ASSERT_TRUE(DestroyWindow(mine));
+  PostQuitMessage(0);
+  std::vector<uint32_t> taken;
+  Msg msg;
+  while (GetMessage(msg)) {
+    taken.push_back(msg.message);
+  }
+  EXPECT_THAT(taken, ElementsAre(kDone));
+}
+
 // Given a window timer and a thread timer, the loop should bring WM_TIMER
 // to the window procedure and to the caller (hwnd None) with their ids, and
 // a killed timer should not fire again.

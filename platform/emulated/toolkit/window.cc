@@ -67,7 +67,7 @@ bool DestroyWindow(Hwnd hwnd) {
   for (Hwnd each : windows) {
     if (std::optional<emulated::LocalWindow> local = emulated::FindLocalWindow(each)) {
       if (std::shared_ptr<emulated::ThreadQueue> owner = emulated::FindQueue(local->thread)) {
-        owner->KillWindowTimers(each);
+        owner->ForgetWindow(each);
       }
     }
     emulated::ForgetLocalWindow(each);

@@ -60,7 +60,8 @@ struct SendTarget {
 };
 
 std::optional<SendTarget> FindSendTarget(const Msg& msg,
-                                         const std::optional<emulated::LocalWindow>& local) {
+                                         const std::optional<emulated::LocalWindow>& local,
+                                         bool journaled) {
   std::optional<emulated::WindowRow> row = emulated::ReadWindowRow(msg.hwnd);
   if (!row || row->pid == 0) {
     return std::nullopt;
@@ -73,7 +74,7 @@ std::optional<SendTarget> FindSendTarget(const Msg& msg,
   } else if (row->pid == emulated::CurrentHostPid()) {
     return std::nullopt;  // a window of this process that has just gone
   }
-  if (!local || !emulated::IsToolkitMessage(msg.message)) {
+  if (journaled) {
     JournalSend(row->title, msg);
   }
   return target;
@@ -87,14 +88,21 @@ LResult SendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   if (local && local->thread == emulated::CurrentHostThread()) {
     return emulated::CallLocalWindow(hwnd, message, wParam, lParam);
   }
+  // The controls of this process answer their own messages unjournaled.
+  const bool journaled = !local || !emulated::IsToolkitMessage(message);
   std::optional<SendTarget> target;
-  // The look-up and its journal row pay for one transaction. The session
+  // A journaled send's look-up and row pay for one transaction. The session
   // holds the process's lock: it ends before the send waits for a thread
   // that may use the device too.
   if (std::optional<emulated::DbSession> db = emulated::OpenDeviceDb()) {
-    emulated::Transaction transaction(*db);
-    target = FindSendTarget(msg, local);
-    transaction.Commit();
+    std::optional<emulated::Transaction> transaction;
+    if (journaled) {
+      transaction.emplace(*db);
+    }
+    target = FindSendTarget(msg, local, journaled);
+    if (transaction) {
+      transaction->Commit();
+    }
   }
   if (!target) {
     return 0;

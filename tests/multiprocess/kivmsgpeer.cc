@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -57,10 +58,11 @@ LResult AnswerSecond(Hwnd, uint32_t message, WParam, LParam lParam) {
 }
 
 Hwnd OpenSecond() {
-  std::promise<Hwnd> made;
-  std::future<Hwnd> hwnd = made.get_future();
-  std::thread([&made] {
-    made.set_value(CreateWindow(
+  // Owned by the thread too: it may still be in set_value when get returns.
+  auto made = std::make_shared<std::promise<Hwnd>>();
+  std::future<Hwnd> hwnd = made->get_future();
+  std::thread([made] {
+    made->set_value(CreateWindow(
         WindowParams{u"KivMsgPeer", g_title + u" 2", 0, Hwnd::None, {}, AnswerSecond}));
     Msg msg;
     while (GetMessage(msg)) {

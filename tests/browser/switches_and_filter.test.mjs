@@ -50,6 +50,10 @@ test("a calendar rule is added and removed on the switches page", { timeout: 120
   // The categories in use in the calendar, after the empty one.
   assert.match(phone.rowsAt(160, 80).join("\n"), /^item ""\nitem "Work"$/);
   await phone.choose(160, 80, 65, 1);
+  // The category's edit part, tapped, takes the focus: a caret after "Work".
+  await tap(160 + 10, 80 + 10);
+  const category = phone.page.locator("#screen .control.combobox.focused", { hasText: "Work" });
+  await category.locator(".caret").waitFor();
   await tap(207 + 11, 140 + 10);  // "+"
   await waitFor(() => phone.rowsAt(15, 105).length === 1, "the rule's row");
   assert.equal(phone.rowsAt(15, 105)[0], 'item "Loud" "Busy" "Work"');

@@ -165,6 +165,7 @@ function comboBox(control, node) {
   const text = el("span", "field", shown);
   const withEdit = (control.style & CBS_TYPEMASK) === CBS_DROPDOWN;
   if (control.focused && !withEdit && shown) text.classList.add("chosen");
+  if (control.focused && withEdit && control.caret >= 0) text.appendChild(el("span", "caret"));
   node.appendChild(text);
   const arrow = el("span", "arrow");
   arrow.style.width = (field - 2) + "px";

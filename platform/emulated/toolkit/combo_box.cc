@@ -174,6 +174,10 @@ class ComboBox : public TextControl {
     }
     snapshot.rowHeight = ItemHeight();
     snapshot.fieldHeight = (style() & 0x3) == CBS_SIMPLE ? 0 : FieldHeight(hwnd);
+    if (HasEdit()) {
+      // Its edit part types at the end of the text, where the caret stays.
+      snapshot.caret = snapshot.anchor = static_cast<int>(text().size());
+    }
   }
 
   void Scroll(Hwnd hwnd, int rows) override {

@@ -235,8 +235,9 @@ TEST_F(ControlsTest, DropDownListOpensChoosesAndTellsTheParent) {
   EXPECT_EQ(ComboBoxGetCurSel(plain), CB_ERR);
 }
 
-// Given a drop-down with an edit field, typed text should land in the field
-// and tell the parent, and selecting an item should replace it.
+// Given a drop-down with an edit field, typed text should land in the field,
+// with the caret after it, and tell the parent, and selecting an item should
+// replace it.
 TEST_F(ControlsTest, DropDownWithEditTakesTypedText) {
   Hwnd combo = Hwnd::None;
   auto driver = Open([&](Hwnd dialog) {
@@ -247,6 +248,7 @@ TEST_F(ControlsTest, DropDownWithEditTakesTypedText) {
   EXPECT_FALSE(driver->State(combo).dropped) << "the edit part takes the focus only";
   driver->Type(u"Gym");
   EXPECT_EQ(GetWindowText(combo, 100), u"Gym");
+  EXPECT_EQ(driver->State(combo).caret, 3);
   EXPECT_EQ(ComboBoxGetCurSel(combo), CB_ERR);
   std::vector<int32_t> codes = Codes();
   EXPECT_EQ(std::count(codes.begin(), codes.end(), CBN_EDITCHANGE), 3);

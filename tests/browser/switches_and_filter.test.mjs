@@ -52,8 +52,17 @@ test("a calendar rule is added and removed on the switches page", { timeout: 120
   await phone.choose(160, 80, 65, 1);
   // The category's edit part, tapped, takes the focus: a caret after "Work".
   await tap(160 + 10, 80 + 10);
-  const category = phone.page.locator("#screen .control.combobox.focused", { hasText: "Work" });
-  await category.locator(".caret").waitFor();
+  const category = phone.page.locator("#screen .control.combobox.focused");
+  await category.filter({ hasText: "Work" }).locator(".caret").waitFor();
+  // Typed beyond its field, the box shows the caret, not the text's start.
+  await phone.page.keyboard.type("Home");
+  await category.filter({ hasText: "WorkHome" }).waitFor();
+  await phone.page.waitForFunction((node) => {
+    const field = node.querySelector(".field").getBoundingClientRect();
+    const caret = node.querySelector(".caret")?.getBoundingClientRect();
+    return caret && caret.right <= field.right && caret.left >= field.left;
+  }, await category.elementHandle());
+  await phone.choose(160, 80, 65, 1);
   await tap(207 + 11, 140 + 10);  // "+"
   await waitFor(() => phone.rowsAt(15, 105).length === 1, "the rule's row");
   assert.equal(phone.rowsAt(15, 105)[0], 'item "Loud" "Busy" "Work"');

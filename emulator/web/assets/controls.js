@@ -162,11 +162,19 @@ function comboBox(control, node) {
   if (control.fieldHeight) node.style.height = field + "px";
   const shown = control.selected >= 0 && control.items[control.selected]
                   ? control.items[control.selected].texts[0] : control.text;
-  const text = el("span", "field", shown);
   const withEdit = (control.style & CBS_TYPEMASK) === CBS_DROPDOWN;
+  const typing = control.focused && withEdit && control.caret >= 0;
+  const text = el("span", "field", typing ? "" : shown);
   if (control.focused && !withEdit && shown) text.classList.add("chosen");
-  if (control.focused && withEdit && control.caret >= 0) text.appendChild(el("span", "caret"));
   node.appendChild(text);
+  if (typing) {
+    // Its edit part types at the end, and scrolls as an edit field does.
+    const line = el("span", "text", shown);
+    const caret = el("span", "caret");
+    line.appendChild(caret);
+    text.appendChild(line);
+    scrollToCaret(text, line, caret);
+  }
   const arrow = el("span", "arrow");
   arrow.style.width = (field - 2) + "px";
   arrow.appendChild(glyph("down", px(12)));

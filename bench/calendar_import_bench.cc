@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bench/bench_device.h"
-#include "emulator/calendar_import.h"
-#include "emulator/ical_expand.h"
+#include "emulator/import/calendar_import.h"
+#include "emulator/import/ical_expand.h"
 #include "platform/emulated/clock/device_clock.h"
 
 namespace kiv::bench {

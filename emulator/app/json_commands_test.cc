@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "emulator/app/commands.h"
-#include "emulator/device_view.h"
+#include "emulator/explain/device_view.h"
 #include "tests/support/test_device.h"
 
 namespace emulator::cli {

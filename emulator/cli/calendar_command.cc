@@ -5,11 +5,11 @@
 #include <ostream>
 #include <set>
 
-#include "emulator/calendar_import.h"
 #include "emulator/cli/command.h"
 #include "emulator/cli/import_file.h"
 #include "emulator/cli/option_words.h"
-#include "emulator/device_view.h"
+#include "emulator/explain/device_view.h"
+#include "emulator/import/calendar_import.h"
 #include "platform/codepage.h"
 #include "platform/emulated/clock/device_clock.h"
 #include "platform/emulated/pim/calendar_store.h"

@@ -3,8 +3,8 @@
 
 #include "emulator/cli/command.h"
 #include "emulator/cli/process_commands.h"
-#include "emulator/clock_advance.h"
-#include "emulator/duration.h"
+#include "emulator/operate/clock_advance.h"
+#include "emulator/operate/duration.h"
 #include "platform/codepage.h"
 #include "platform/emulated/clock/device_clock.h"
 

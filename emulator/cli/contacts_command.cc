@@ -4,8 +4,8 @@
 #include "emulator/cli/command.h"
 #include "emulator/cli/import_file.h"
 #include "emulator/cli/option_words.h"
-#include "emulator/contacts_import.h"
-#include "emulator/device_view.h"
+#include "emulator/explain/device_view.h"
+#include "emulator/import/contacts_import.h"
 #include "platform/codepage.h"
 #include "platform/emulated/pim/calendar_store.h"
 

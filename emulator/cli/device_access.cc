@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "emulator/cli/command.h"
-#include "emulator/device_builder.h"
+#include "emulator/setup/device_builder.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
 

@@ -5,7 +5,7 @@
 #include "common/text.h"
 #include "emulator/cli/command.h"
 #include "emulator/cli/process_commands.h"
-#include "emulator/device_builder.h"
+#include "emulator/setup/device_builder.h"
 #include "platform/codepage.h"
 #include "platform/emulated/ipc/message_idle.h"
 #include "platform/emulated/ipc/state_watch.h"

@@ -9,8 +9,8 @@
 #include <new>
 #include <sstream>
 
-#include "emulator/device_view.h"
-#include "emulator/import_limits.h"
+#include "emulator/explain/device_view.h"
+#include "emulator/import/import_limits.h"
 
 namespace emulator::cli {
 

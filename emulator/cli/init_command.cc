@@ -1,5 +1,5 @@
 #include "emulator/cli/command.h"
-#include "emulator/device_builder.h"
+#include "emulator/setup/device_builder.h"
 #include "platform/emulated/storage/device_db.h"
 
 namespace emulator::cli {

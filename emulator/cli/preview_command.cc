@@ -1,8 +1,8 @@
 #include "emulator/cli/command.h"
 #include "emulator/cli/process_commands.h"
-#include "emulator/device_view.h"
-#include "emulator/duration.h"
-#include "emulator/preview.h"
+#include "emulator/explain/device_view.h"
+#include "emulator/explain/preview.h"
+#include "emulator/operate/duration.h"
 
 namespace emulator::cli {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "emulator/cli/command.h"
-#include "emulator/device_view.h"
+#include "emulator/explain/device_view.h"
 #include "platform/codepage.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/service_text.h"

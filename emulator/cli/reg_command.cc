@@ -1,5 +1,5 @@
 #include "emulator/cli/command.h"
-#include "emulator/device_view.h"
+#include "emulator/explain/device_view.h"
 #include "platform/codepage.h"
 #include "platform/emulated/storage/registry_text.h"
 #include "platform/registry.h"

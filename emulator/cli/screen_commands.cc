@@ -5,7 +5,7 @@
 
 #include "emulator/cli/process_commands.h"
 #include "emulator/cli/screen_commands.h"
-#include "emulator/device_view.h"
+#include "emulator/explain/device_view.h"
 #include "platform/codepage.h"
 #include "platform/emulated/toolkit/input.h"
 

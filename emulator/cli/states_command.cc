@@ -1,5 +1,5 @@
 #include "emulator/cli/command.h"
-#include "emulator/device_view.h"
+#include "emulator/explain/device_view.h"
 #include "platform/emulated/storage/device_db.h"
 
 namespace emulator::cli {

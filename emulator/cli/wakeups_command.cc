@@ -1,5 +1,5 @@
 #include "emulator/cli/process_commands.h"
-#include "emulator/device_view.h"
+#include "emulator/explain/device_view.h"
 #include "platform/codepage.h"
 #include "platform/emulated/clock/device_clock.h"
 #include "platform/emulated/clock/run_at_time.h"

@@ -2,8 +2,8 @@
 
 #include "emulator/cli/command.h"
 #include "emulator/cli/process_commands.h"
-#include "emulator/duration.h"
-#include "emulator/why.h"
+#include "emulator/explain/why.h"
+#include "emulator/operate/duration.h"
 
 namespace emulator::cli {
 

@@ -1,5 +1,5 @@
 #include "emulator/web/http_parser.h"
-#include "emulator/ascii_text.h"
+#include "emulator/base/ascii_text.h"
 
 #include <cctype>
 #include <charconv>

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "emulator/contacts_import.h"
+#include "emulator/import/contacts_import.h"
 
 namespace {
 

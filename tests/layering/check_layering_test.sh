@@ -65,8 +65,8 @@ expect_violation "a program test includes an emulated header" \
   "KivWakeUp/planted_test.cc:1 includes platform/emulated/clock/device_clock.h" \
   KivWakeUp/planted_test.cc platform/emulated/clock/device_clock.h
 expect_violation "program code includes the emulator" \
-  "common/planted.h:1 includes emulator/preview.h" \
-  common/planted.h emulator/preview.h
+  "common/planted.h:1 includes emulator/explain/preview.h" \
+  common/planted.h emulator/explain/preview.h
 expect_violation "the platform includes program code" \
   "platform/emulated/planted.cc:1 includes common/text.h" \
   platform/emulated/planted.cc common/text.h
@@ -105,11 +105,11 @@ expect_violation "the programs' rules include another folder of the main program
 expect_violation "program code includes a test fixture outside its tests" \
   "KivTools/app/planted.cc:1 includes tests/support/test_device.h" \
   KivTools/app/planted.cc tests/support/test_device.h
-expect_violation "two emulator folders include each other" "cycle" \
-  emulator/planted.cc emulator/cli/command.h
+expect_violation "two emulator rooms include each other" "cycle" \
+  emulator/operate/planted.cc emulator/explain/preview.h
 expect_violation "the emulator's core includes its web server and back" "cycle" \
-  emulator/web/planted.cc emulator/preview.h \
-  emulator/planted.cc emulator/web/http_server.h
+  emulator/web/planted.cc emulator/explain/preview.h \
+  emulator/explain/planted.cc emulator/web/http_server.h
 
 if [ $failures -ne 0 ]; then
   exit 1

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "emulator/device_builder.h"
+#include "emulator/setup/device_builder.h"
 #include "platform/emulated/process/launcher.h"
 #include "platform/emulated/process/process_table.h"
 #include "platform/emulated/storage/device_db.h"

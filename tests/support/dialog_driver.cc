@@ -10,8 +10,8 @@
 #include "platform/emulated/ipc/message_idle.h"
 #include "platform/emulated/ipc/message_process.h"
 #include "platform/emulated/ipc/message_queue.h"
+#include "platform/emulated/ipc/window_table.h"
 #include "platform/emulated/toolkit/input.h"
-#include "platform/emulated/toolkit/window_table.h"
 
 namespace kiv::test {
 

@@ -40,7 +40,7 @@ DialogDriver::DialogDriver(std::function<int64_t()> open) {
   m_result = task.get_future();
   m_worker = std::thread(std::move(task));
   auto [queue, thread] = ready.get();
-  m_idle = [queue] { return queue->IsIdle(); };
+  m_idle = [queue = std::move(queue)] { return queue->IsIdle(); };
   m_thread = thread;
   Settle();
 }
@@ -148,11 +148,19 @@ platform::emulated::ControlSnapshot ControlSnapshotOf(Hwnd hwnd) {
 
 ControlState DialogDriver::State(Hwnd hwnd) const {
   platform::emulated::ControlSnapshot snapshot = ControlSnapshotOf(hwnd);
-  ControlState state{snapshot.className,  snapshot.text,       snapshot.style,
-                     snapshot.screenRect, snapshot.visible,    snapshot.enabled,
-                     snapshot.focused,    snapshot.textColour, snapshot.background,
-                     snapshot.check,      snapshot.selected,   snapshot.selectionMark,
-                     snapshot.editing,    snapshot.columns,    {}};
+  ControlState state{.className = snapshot.className,
+                     .text = snapshot.text,
+                     .style = snapshot.style,
+                     .enabled = snapshot.enabled,
+                     .focused = snapshot.focused,
+                     .textColour = snapshot.textColour,
+                     .background = snapshot.background,
+                     .check = snapshot.check,
+                     .selected = snapshot.selected,
+                     .selectionMark = snapshot.selectionMark,
+                     .editing = snapshot.editing,
+                     .columns = snapshot.columns,
+                     .items = {}};
   for (const platform::emulated::ControlItemState& item : snapshot.items) {
     state.items.push_back(ItemState{item.texts, item.selected, item.image, item.depth,
                                     item.expanded, item.hasChildren});

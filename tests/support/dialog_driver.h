@@ -34,8 +34,6 @@ struct ControlState {
   std::u16string className;
   std::u16string text;  // as shown (a password field shows stars)
   uint32_t style = 0;
-  platform::Rect screenRect;
-  bool visible = false;
   bool enabled = false;
   bool focused = false;
   platform::ColorRef textColour = 0x000000;

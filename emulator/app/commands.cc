@@ -55,6 +55,12 @@ constexpr CommandEntry kCommands[] = {
      R"(  key return|escape|back|up|down|left|right|home|end|delete [--shift]
       Presses a key for the control that has the focus, then settles.
 )"},
+    {"close", CloseCommand,
+     R"(  close TITLE
+      Sends the close message (WM_CLOSE, journaled) to the top-level window
+      of that title, as its close box would, then settles. Exit 1 when no
+      window has the title.
+)"},
     {"wakeups", WakeupsCommand,
      R"(  wakeups [--json]
       The pending run-at-time requests: device path and time, a line each.

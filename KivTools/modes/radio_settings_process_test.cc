@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/config_file.h"
 #include "common/data_paths.h"
@@ -49,6 +51,20 @@ TEST_F(WidcommDevice, BtStateFourSwitchesTheStackOnThroughItsTray) {
   EXPECT_EQ(StackMode(), "REG_DWORD 0x00000000\n");
   EXPECT_THAT(m_device.NewJournalLines(),
               Contains("SendMessage \"Bluetooth Console\" 0x111 4097 0"));
+}
+
+// Given the tray started again as a stack that never comes up, "BT State" 4
+// should wait its fifty polls and leave the stack off.
+TEST_F(WidcommDevice, AStackThatNeverComesUpIsWaitedForFiftyPolls) {
+  ASSERT_EQ(m_device.Kivdevice({"close", "Bluetooth Console"}).exitCode, 0);
+  ASSERT_EQ(m_device.Kivdevice({"exec", "\\Windows\\BtTray.exe", "Never"}).exitCode, 0);
+  SetBtState(2, u"4");
+  m_device.NewJournalLines();
+  ASSERT_EQ(m_device.Run("KivTools", {"SetMode", "2"}), 0);
+  EXPECT_EQ(StackMode(), "REG_DWORD 0x00000000\n");
+  std::vector<std::string> lines = m_device.NewJournalLines();
+  EXPECT_THAT(lines, Contains("SendMessage \"Bluetooth Console\" 0x111 4098 0"));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Sleep 100"), 50);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/emulated/devices/widcomm_tray.h"
 
 #include <future>
+#include <memory>
 
 #include "platform/bluetooth.h"
 #include "platform/emulated/storage/device_db.h"
@@ -50,10 +51,11 @@ void RunWidcommTray(WidcommStart start, const std::function<void(Hwnd)>& created
 }
 
 WidcommTray::WidcommTray(WidcommStart start) {
-  std::promise<Hwnd> created;
-  std::future<Hwnd> window = created.get_future();
+  // Owned by the thread too: it may still be in set_value when get returns.
+  auto created = std::make_shared<std::promise<Hwnd>>();
+  std::future<Hwnd> window = created->get_future();
   m_thread = std::thread(
-      [start, &created] { RunWidcommTray(start, [&](Hwnd hwnd) { created.set_value(hwnd); }); });
+      [start, created] { RunWidcommTray(start, [&](Hwnd hwnd) { created->set_value(hwnd); }); });
   m_window = window.get();
 }
 

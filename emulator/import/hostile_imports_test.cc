@@ -65,10 +65,10 @@ std::string OutlookZone(int n) {
          "END:VTIMEZONE\r\n";
 }
 
-std::string ManyEvents(int count, const std::string& lines) {
+std::string ManyEvents(int count, const std::string& lines, int firstUid = 0) {
   std::string body;
   for (int i = 0; i < count; ++i) {
-    body += Event(lines, i);
+    body += Event(lines, firstUid + i);
   }
   return body;
 }
@@ -182,7 +182,8 @@ TEST(HostileImports, CalendarsAreRefusedOrImportedWithinTheCaps) {
                         "BYMONTHDAY=31\r\n") +
              ManyEvents(500,
                         "DTSTART:20261216T100000\r\nRRULE:FREQ=MONTHLY;BYMONTH=2;"
-                        "BYMONTHDAY=-30\r\n"));
+                        "BYMONTHDAY=-30\r\n",
+                        500));
        },
        "added 1000, too many 0"},
       {"series that need more steps than a file may take",

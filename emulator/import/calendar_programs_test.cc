@@ -176,7 +176,7 @@ std::vector<ProgramCase> Cases() {
        "; 3 older versions of an event left out"},
       {"a date-time RECURRENCE-ID on an all-day series",
        Calendar(Event("DTSTART;VALUE=DATE:20260318\r\nRRULE:FREQ=DAILY;COUNT=3\r\n") +
-                Event("RECURRENCE-ID;TZID=W. Europe Standard Time:20260319T000000\r\n"
+                Event("RECURRENCE-ID;TZID=America/Los_Angeles:20260319T000000\r\n"
                       "DTSTART;VALUE=DATE:20260325\r\n",
                       "series", "moved")),
        Clock::Wall,

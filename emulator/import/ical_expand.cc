@@ -25,8 +25,6 @@ using platform::FileTime;
 using platform::emulated::Appointment;
 
 constexpr FileTime kTicksPerSecond = 10'000'000;
-// libical computes no later year (icaltime_is_valid_time).
-constexpr int kLastYear = 3000;
 // Occurrences one rule's iterator may hand out before the window ends
 // (a series started long ago with a count cannot be started at the window).
 constexpr int kMaxIteratorSteps = 100'000;
@@ -132,6 +130,9 @@ class EventReader {
   bool AddDates();
   void Add(const icaltimetype& start, std::optional<Moment> end = std::nullopt);
   bool Excluded(const icaltimetype& start, OccurrenceKey key) const;
+  bool Overlaps(FileTime start, FileTime end) const {
+    return start < m_window.to && (end > m_window.from || start >= m_window.from);
+  }
   void Emit(std::vector<Appointment>& out) const;
 
   icalcomponent* m_event;
@@ -181,9 +182,7 @@ void EventReader::Add(const icaltimetype& start, std::optional<Moment> end) {
   Moment begin = MomentOf(start);
   OccurrenceKey key = begin.Local();
   Span span{begin, end.value_or(begin.Plus(m_duration))};
-  FileTime endLocal = span.end.Local();
-  bool overlaps = key < m_window.to && (endLocal > m_window.from || key >= m_window.from);
-  if (!overlaps || Excluded(start, key)) {
+  if (!Overlaps(key, span.end.Local()) || Excluded(start, key)) {
     return;
   }
   m_spans.emplace(key, span);
@@ -330,7 +329,9 @@ void EventReader::Emit(std::vector<Appointment>& out) const {
       Moment start = span.start.Plus(ranged->shift);
       moved.start = start.Local();
       moved.end = std::max(moved.start, start.Plus(ranged->duration).Local());
-      out.push_back(moved);
+      if (Overlaps(moved.start, moved.end)) {
+        out.push_back(moved);
+      }
     }
   }
 }

@@ -356,6 +356,20 @@ TEST(ExpandCalendar, BusyStatusAndCategoriesComeFromTheEvent) {
   }
 }
 
+// A floating end before a start in a zone: the difference of two unsigned
+// times once made the event some 58 000 years long, and its end overflowed
+// (the sanitizer build stops there).
+TEST(ExpandCalendar, AnEndBeforeItsStartGivesNoLength) {
+  ScopedTimeZone zone("UTC");
+  CalendarExpansion result =
+      ExpandCalendar(Calendar(Event("DTSTART;TZID=Europe/Berlin:20261209T143000\r\n"
+                                    "DTEND;TZID=Nowhere:20261209T100000\r\n")),
+                     {At("2026-12-01 00:00"), At("2027-01-01 00:00")});
+  ASSERT_EQ(result.appointments.size(), 1u);
+  EXPECT_EQ(Minutes(result.appointments[0].start), "2026-12-09 13:30");
+  EXPECT_EQ(Minutes(result.appointments[0].end), "2026-12-09 13:30");
+}
+
 TEST(ExpandCalendar, OpenEndedSeriesStayInsideTheWindow) {
   ScopedTimeZone zone("UTC");
   std::string text =

@@ -39,16 +39,30 @@ FileTime LocalFromUnix(time_t seconds) {
   return platform::SystemTimeToFileTime(wall);
 }
 
-}  // namespace
-
-FileTime Moment::Local() const {
-  if (floating) {
-    return static_cast<FileTime>(seconds) * kTicksPerSecond;
-  }
-  return LocalFromUnix(static_cast<time_t>(seconds));
+// Of a damaged value libical may hand out any field: such a time is none.
+bool HasClockFields(const icaltimetype& t) {
+  return t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31 &&
+         (t.is_date || (t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 &&
+                        t.second >= 0 && t.second <= 60));
 }
 
-Moment MomentOf(const icaltimetype& t) {
+}  // namespace
+
+// Moments moved by a damaged file's lengths may lie beyond any calendar:
+// they are held to the years from 1601 to kLastYear.
+FileTime Moment::Local() const {
+  constexpr int64_t kUnixFrom1601 = 11'644'473'600;
+  constexpr int64_t kLastSecond = 32'535'215'999;  // the end of the year 3000, in Unix time
+  static_assert(kLastYear == 3000);
+  if (floating) {
+    return static_cast<FileTime>(std::clamp<int64_t>(seconds, 0, kLastSecond + kUnixFrom1601)) *
+           kTicksPerSecond;
+  }
+  return LocalFromUnix(static_cast<time_t>(std::clamp(seconds, -kUnixFrom1601, kLastSecond)));
+}
+
+Moment MomentOf(icaltimetype t) {
+  t.year = std::clamp(t.year, 0, kLastYear);
   if (t.is_date || t.zone == nullptr) {
     return {static_cast<int64_t>(WallTime(t) / kTicksPerSecond), true};
   }
@@ -59,10 +73,15 @@ int64_t Seconds(const Moment& from, const Moment& to) {
   if (from.floating == to.floating) {
     return to.seconds - from.seconds;
   }
-  return static_cast<int64_t>((to.Local() - from.Local()) / kTicksPerSecond);
+  // Signed: an end before its start is no length of centuries.
+  return (static_cast<int64_t>(to.Local()) - static_cast<int64_t>(from.Local())) /
+         static_cast<int64_t>(kTicksPerSecond);
 }
 
 icaltimetype InZone(icalcomponent* event, icalproperty* property, icaltimetype t) {
+  if (!HasClockFields(t)) {
+    return icaltime_null_time();
+  }
   if (t.is_date || icaltime_is_utc(t)) {
     return t;
   }
@@ -78,8 +97,10 @@ icaltimetype TimeOf(icalcomponent* event, icalproperty* property) {
 
 int64_t DurationOf(icalcomponent* event, const icaltimetype& start) {
   int64_t duration = start.is_date ? kSecondsPerDay : 0;
-  if (icalproperty* end = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
-    duration = Seconds(MomentOf(start), MomentOf(TimeOf(event, end)));
+  icalproperty* end = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY);
+  icaltimetype until = end ? TimeOf(event, end) : icaltime_null_time();
+  if (!icaltime_is_null_time(until)) {
+    duration = Seconds(MomentOf(start), MomentOf(until));
   } else if (icalproperty* d = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
     duration = icaldurationtype_as_int(icalproperty_get_duration(d));
   }

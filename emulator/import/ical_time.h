@@ -11,6 +11,8 @@
 namespace emulator {
 
 inline constexpr int64_t kSecondsPerDay = 86'400;
+// libical computes no later year (icaltime_is_valid_time).
+inline constexpr int kLastYear = 3000;
 
 // A point in time: Unix seconds when its zone is known, otherwise the wall
 // clock (dates, floating times and a TZID that nothing defines), which is
@@ -23,11 +25,14 @@ struct Moment {
   Moment Plus(int64_t delta) const { return {seconds + delta, floating}; }
 };
 
-Moment MomentOf(const icaltimetype& t);
+// A year after kLastYear (a damaged file's) is read as kLastYear, which
+// no window reaches.
+Moment MomentOf(icaltimetype t);
 int64_t Seconds(const Moment& from, const Moment& to);
 
 // A time of a property of `event` in its zone (ical_zones.h); a floating
-// date-time in the calendar's X-WR-TIMEZONE, when it names one.
+// date-time in the calendar's X-WR-TIMEZONE, when it names one. The null
+// time for a value without a month, day or clock time of the calendar.
 icaltimetype InZone(icalcomponent* event, icalproperty* property, icaltimetype t);
 icaltimetype TimeOf(icalcomponent* event, icalproperty* property);
 

@@ -98,9 +98,7 @@ Overrides::Overrides(const std::vector<icalcomponent*>& events) {
     if (id.is_date) {
       taken.dateDays.insert(DayNumber(id));
     } else if (icaltime_is_utc(id)) {
-      constexpr platform::FileTime kTicksPerDay = 864'000'000'000;
-      platform::SystemTime local =
-          platform::FileTimeToSystemTime(moment.Local() / kTicksPerDay * kTicksPerDay);
+      platform::SystemTime local = platform::FileTimeToSystemTime(moment.Local());
       taken.days.insert(local.year * 10'000 + local.month * 100 + local.day);
     } else {
       taken.days.insert(DayNumber(id));

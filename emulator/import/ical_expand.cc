@@ -415,6 +415,7 @@ CalendarExpansion ExpandCalendar(std::string_view text, const ExpansionWindow& w
   }
   CheckTimeZoneRules(root.get());
   StartZonesAtStandardTime(root.get());
+  ApplyCalendarZone(root.get());
   CalendarExpansion result;
   result.frame = frame.notes;
   int stepsLeft = kMaxIteratorStepsPerFile;

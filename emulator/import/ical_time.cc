@@ -87,7 +87,7 @@ icaltimetype InZone(icalcomponent* event, icalproperty* property, icaltimetype t
   }
   icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
   const char* id = tzid ? icalparameter_get_tzid(tzid) : nullptr;
-  t.zone = id ? FindZone(event, id) : FloatingZone(event);
+  t.zone = id ? FindZone(event, id) : nullptr;
   return t;
 }
 

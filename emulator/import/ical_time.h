@@ -30,9 +30,9 @@ struct Moment {
 Moment MomentOf(icaltimetype t);
 int64_t Seconds(const Moment& from, const Moment& to);
 
-// A time of a property of `event` in its zone (ical_zones.h); a floating
-// date-time in the calendar's X-WR-TIMEZONE, when it names one. The null
-// time for a value without a month, day or clock time of the calendar.
+// A time of a property of `event` in the zone its TZID names (ical_zones.h),
+// else floating. The null time for a value without a month, day or clock
+// time of the calendar.
 icaltimetype InZone(icalcomponent* event, icalproperty* property, icaltimetype t);
 icaltimetype TimeOf(icalcomponent* event, icalproperty* property);
 

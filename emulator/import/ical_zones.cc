@@ -16,21 +16,15 @@ std::string_view WithoutTrailingColon(std::string_view id) {
   return id;
 }
 
+// A calendar's zones are found by their TZID in a sorted list: each form
+// of the name is one search.
 icaltimezone* FileZone(icalcomponent* component, std::string_view tzid) {
-  std::string id(tzid);
-  for (icalcomponent* c = component; c != nullptr; c = icalcomponent_get_parent(c)) {
-    if (icaltimezone* zone = icalcomponent_get_timezone(c, id.c_str())) {
-      return zone;
-    }
-  }
-  std::string_view wanted = WithoutTrailingColon(tzid);
-  for (icalcomponent* c = component; c != nullptr; c = icalcomponent_get_parent(c)) {
-    for (icalcomponent* z = icalcomponent_get_first_component(c, ICAL_VTIMEZONE_COMPONENT);
-         z != nullptr; z = icalcomponent_get_next_component(c, ICAL_VTIMEZONE_COMPONENT)) {
-      icalproperty* p = icalcomponent_get_first_property(z, ICAL_TZID_PROPERTY);
-      const char* their = p ? icalproperty_get_tzid(p) : nullptr;
-      if (their != nullptr && WithoutTrailingColon(their) == wanted) {
-        return icalcomponent_get_timezone(c, their);
+  std::string bare(WithoutTrailingColon(tzid));
+  const std::string forms[] = {std::string(tzid), bare, bare + ":"};
+  for (const std::string& id : forms) {
+    for (icalcomponent* c = component; c != nullptr; c = icalcomponent_get_parent(c)) {
+      if (icaltimezone* zone = icalcomponent_get_timezone(c, id.c_str())) {
+        return zone;
       }
     }
   }
@@ -92,19 +86,73 @@ icaltimezone* KnownZone(std::string_view tzid) {
   return database ? DatabaseZone(*database) : nullptr;
 }
 
-icalcomponent* CalendarOf(icalcomponent* component) {
-  for (icalcomponent* c = component; c != nullptr; c = icalcomponent_get_parent(c)) {
-    if (icalcomponent_isa(c) == ICAL_VCALENDAR_COMPONENT) {
-      return c;
+// X-WR-TIMEZONE of a calendar, or empty.
+std::string CalendarZoneName(icalcomponent* calendar) {
+  for (icalproperty* p = icalcomponent_get_first_property(calendar, ICAL_X_PROPERTY); p != nullptr;
+       p = icalcomponent_get_next_property(calendar, ICAL_X_PROPERTY)) {
+    const char* name = icalproperty_get_x_name(p);
+    const char* value = icalproperty_get_x(p);
+    if (name != nullptr && value != nullptr && std::string_view(name) == "X-WR-TIMEZONE") {
+      return value;
     }
   }
-  return nullptr;
+  return "";
 }
 
-std::optional<int> StandardOffset(icalcomponent* zone) {
-  icalcomponent* standard = icalcomponent_get_first_component(zone, ICAL_XSTANDARD_COMPONENT);
+// A floating date-time of the event's given the calendar's zone by name.
+void GiveFloatingTimesZone(icalcomponent* event, const std::string& tzid) {
+  static constexpr icalproperty_kind kTimes[] = {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY,
+                                                 ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY,
+                                                 ICAL_RECURRENCEID_PROPERTY};
+  for (icalproperty_kind kind : kTimes) {
+    for (icalproperty* p = icalcomponent_get_first_property(event, kind); p != nullptr;
+         p = icalcomponent_get_next_property(event, kind)) {
+      icalvalue* value = icalproperty_get_value(p);
+      if (value == nullptr || icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER) != nullptr) {
+        continue;
+      }
+      icaltimetype t = icalvalue_isa(value) == ICAL_PERIOD_VALUE ? icalvalue_get_period(value).start
+                                                                 : icalvalue_get_datetime(value);
+      if (!t.is_date && !icaltime_is_utc(t)) {
+        icalproperty_add_parameter(p, icalparameter_new_tzid(tzid.c_str()));
+      }
+    }
+  }
+}
+
+void ApplyCalendarZoneIn(icalcomponent* calendar) {
+  std::string tzid = CalendarZoneName(calendar);
+  if (tzid.empty() || FindZone(calendar, tzid) == nullptr) {
+    return;
+  }
+  for (icalcomponent* e = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+       e != nullptr; e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+    GiveFloatingTimesZone(e, tzid);
+  }
+}
+
+icaltimetype StartOf(icalcomponent* observance) {
+  icalproperty* start = icalcomponent_get_first_property(observance, ICAL_DTSTART_PROPERTY);
+  return start ? icalproperty_get_dtstart(start) : icaltime_null_time();
+}
+
+// The standard offset nearest the zone's first change: of its earliest
+// STANDARD part; none when the zone has none or is defined before 1601.
+std::optional<int> FirstStandardOffset(icalcomponent* zone) {
+  icalcomponent* first = nullptr;
+  for (icalcomponent* part = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT);
+       part != nullptr; part = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
+    icaltimetype start = StartOf(part);
+    if (icaltime_is_null_time(start) || start.year <= 1601) {
+      return std::nullopt;
+    }
+    bool standard = icalcomponent_isa(part) == ICAL_XSTANDARD_COMPONENT;
+    if (standard && (first == nullptr || icaltime_compare(start, StartOf(first)) < 0)) {
+      first = part;
+    }
+  }
   icalproperty* to =
-      standard ? icalcomponent_get_first_property(standard, ICAL_TZOFFSETTO_PROPERTY) : nullptr;
+      first ? icalcomponent_get_first_property(first, ICAL_TZOFFSETTO_PROPERTY) : nullptr;
   if (to == nullptr) {
     return std::nullopt;
   }
@@ -112,7 +160,7 @@ std::optional<int> StandardOffset(icalcomponent* zone) {
 }
 
 void StartAtStandardTime(icalcomponent* zone) {
-  std::optional<int> offset = StandardOffset(zone);
+  std::optional<int> offset = FirstStandardOffset(zone);
   if (!offset) {
     return;
   }
@@ -140,20 +188,14 @@ icaltimezone* FindZone(icalcomponent* component, std::string_view tzid) {
   return KnownZone(tzid);
 }
 
-icaltimezone* FloatingZone(icalcomponent* component) {
-  icalcomponent* calendar = CalendarOf(component);
-  if (calendar == nullptr) {
-    return nullptr;
+void ApplyCalendarZone(icalcomponent* root) {
+  if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) {
+    ApplyCalendarZoneIn(root);
   }
-  for (icalproperty* p = icalcomponent_get_first_property(calendar, ICAL_X_PROPERTY); p != nullptr;
-       p = icalcomponent_get_next_property(calendar, ICAL_X_PROPERTY)) {
-    const char* name = icalproperty_get_x_name(p);
-    const char* value = icalproperty_get_x(p);
-    if (name != nullptr && value != nullptr && std::string_view(name) == "X-WR-TIMEZONE") {
-      return FindZone(calendar, value);
-    }
+  for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
+       c != nullptr; c = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT)) {
+    ApplyCalendarZoneIn(c);
   }
-  return nullptr;
 }
 
 void StartZonesAtStandardTime(icalcomponent* root) {

@@ -16,8 +16,9 @@ namespace emulator {
 // (ICU's copy of the CLDR table). Null when nothing defines it.
 icaltimezone* FindZone(icalcomponent* component, std::string_view tzid);
 
-// The zone the calendar gives its floating times (X-WR-TIMEZONE), or null.
-icaltimezone* FloatingZone(icalcomponent* component);
+// Calendar programs read a floating date-time in the zone the calendar
+// names (X-WR-TIMEZONE): gives each such time of its events that TZID.
+void ApplyCalendarZone(icalcomponent* root);
 
 // libical reads a time before a VTIMEZONE's first change with that
 // change's "from" offset, which is the summer offset when the first change

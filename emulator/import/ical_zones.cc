@@ -179,6 +179,18 @@ void StartZonesIn(icalcomponent* calendar) {
   }
 }
 
+// The root itself when it is a calendar, and the calendars it holds (a
+// file of several).
+void ForEachCalendar(icalcomponent* root, void (*visit)(icalcomponent*)) {
+  if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) {
+    visit(root);
+  }
+  for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
+       c != nullptr; c = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT)) {
+    visit(c);
+  }
+}
+
 }  // namespace
 
 icaltimezone* FindZone(icalcomponent* component, std::string_view tzid) {
@@ -189,23 +201,11 @@ icaltimezone* FindZone(icalcomponent* component, std::string_view tzid) {
 }
 
 void ApplyCalendarZone(icalcomponent* root) {
-  if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) {
-    ApplyCalendarZoneIn(root);
-  }
-  for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
-       c != nullptr; c = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT)) {
-    ApplyCalendarZoneIn(c);
-  }
+  ForEachCalendar(root, ApplyCalendarZoneIn);
 }
 
 void StartZonesAtStandardTime(icalcomponent* root) {
-  if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) {
-    StartZonesIn(root);
-  }
-  for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
-       c != nullptr; c = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT)) {
-    StartZonesIn(c);
-  }
+  ForEachCalendar(root, StartZonesIn);
 }
 
 }  // namespace emulator

@@ -37,6 +37,14 @@ class EventStream {
   }
 }
 
+// The events up to the first that is not the journal's: a change's journal
+// rows may come in more than one commit before what else it changed.
+async function eventsUntilChange() {
+  const events = [];
+  do events.push(await stream.next()); while (events.at(-1).name === "journal");
+  return events;
+}
+
 const get = async (path) => {
   const response = await fetch(base + path, { headers: { "X-Kiv-Token": token } });
   await response.arrayBuffer();
@@ -64,6 +72,9 @@ before(async () => {
   phone = new BrowserDevice("kivevents-");
   device("init");
   device("exec", "KivTools");  // the background window, as on a start
+  // Its mode indicator closes itself: the device is still once it has.
+  await phone.waitFor(() => !device("windows").includes("KivGraph"), "the mode indicator gone");
+  device("wait-idle");
   const url = await phone.startDaemon();
   [, base, token] = url.match(/^(http:\/\/[^/]+)\/\?token=(\w+)$/);
   const response = await fetch(base + "/api/events", { headers: { "X-Kiv-Token": token } });
@@ -80,11 +91,10 @@ test("after a read of every route, the next event is the registry value then set
   const last = JSON.parse(device("journal", "--json")).entries.at(-1).seq;
   await readEverything();
   device("reg", "set", "HKCU", "\\Test", "Probe", "REG_DWORD", "1");
-  const journal = await stream.next();
-  assert.equal(journal.name, "journal");
-  assert.ok(journal.data.last > last, JSON.stringify(journal.data));
-  const changed = await stream.next();
-  assert.deepEqual(changed, { name: "device", data: { changed: ["registry"] } });
+  const events = await eventsUntilChange();
+  assert.ok(events.length > 1, "the change's journal row");
+  for (const journal of events.slice(0, -1)) assert.ok(journal.data.last > last, JSON.stringify(journal));
+  assert.deepEqual(events.at(-1), { name: "device", data: { changed: ["registry"] } });
 });
 
 test("after a read of every route, the next event is the data file then written", async () => {
@@ -99,8 +109,7 @@ test("after a read of every route, the next event is the appointment then added"
   device("calendar", "add", "--start", "2030-01-02 10:00", "--end", "2030-01-02 11:00");
   // The operator's own change is not journaled; the background program's
   // answer to it may be.
-  let next = await stream.next();
-  if (next.name === "journal") next = await stream.next();
+  const next = (await eventsUntilChange()).at(-1);
   assert.equal(next.name, "device");
   assert.ok(next.data.changed.includes("calendar"), JSON.stringify(next.data));
 });

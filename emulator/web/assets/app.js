@@ -147,7 +147,7 @@ function connect() {
   events.addEventListener("hello", () => {
     $("live").textContent = "live";
     if (connected) tell(everything, null);
-    else api("/api/screen").then(drawScreen).finally(() => showPanel(activePanel));
+    else readScreen().finally(() => showPanel(activePanel));
     connected = true;
   });
   events.addEventListener("screen", (event) => tell(["screen"], JSON.parse(event.data)));

@@ -383,7 +383,21 @@ function drawScreen(state) {
   if (window.kivHoldWhen && window.kivHoldWhen(state)) window.kivHeld = true;
 }
 
-onDevice("screen", async (state) => drawScreen(state || await api("/api/screen")));
+// The screen as an event brought it, or as read: a read answered after an
+// event came may hold an older screen (a window before its painting and
+// its colours) and is then left out, else it would stay drawn until the
+// next change.
+let screenEvents = 0;
+async function readScreen() {
+  const before = screenEvents;
+  const state = await api("/api/screen");
+  if (screenEvents === before) drawScreen(state);
+}
+onDevice("screen", (state) => {
+  if (!state) return readScreen();
+  screenEvents++;
+  drawScreen(state);
+});
 onDevice("files", () => drawHome());
 onDevice("clock", () => readClock());
 

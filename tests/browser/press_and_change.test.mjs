@@ -4,7 +4,7 @@
 // still opens what it names.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, renameSync, writeFileSync } from "node:fs";
+import { readFileSync, renameSync, unlinkSync, writeFileSync } from "node:fs";
 import { BrowserDevice } from "./browser_device.mjs";
 
 let phone, page;
@@ -92,4 +92,25 @@ test("a window's button pressed through changes does what it names", { timeout: 
   phone.settle();
   await pressThroughChanges(lock);
   await quit("KivLockMenu");
+});
+
+test("a home link for each mode there is, under its name, and none for a missing one",
+     { timeout: 60000 }, async () => {
+  const modes = () => page.locator("#screen .link[title^='KivTools SetMode']").evaluateAll(
+      (links) => links.map((l) => `${l.title.split(" ").pop()} ${l.textContent}`));
+  const file = (n) => device("path", `\\Program Files\\Kivanta\\KivModes\\KivMode${n}.txt`).trim();
+  const fifth = readFileSync(file(5), "utf8");
+  for (const [n, name] of [[6, "Sixth"], [7, "Seventh"]]) {
+    writeFileSync(file(n), fifth.replace(/<Mode Name : [^>]*>/, `<Mode Name : ${name}>`));
+  }
+  await link("KivTools SetMode 7").filter({ hasText: "Seventh" }).waitFor();
+  assert.deepEqual(await modes(), ["1 Mute", "2 Quiet", "3 Normal", "4 Loud", `5 Soft ${changes}`,
+                                   "6 Sixth", "7 Seventh"]);
+  await link("KivTools SetMode 7").click();
+  await page.locator("#screen .statusbar .mode", { hasText: /^Seventh$/ }).waitFor();
+  await phone.waitFor(() => !open("KivGraph"), "the mode indicator gone");
+  device("exec", "KivTools", "SetMode", "1");
+  for (const n of [7, 6, 5]) unlinkSync(file(n));
+  await link("KivTools SetMode 5").waitFor({ state: "detached" });
+  assert.deepEqual(await modes(), ["1 Mute", "2 Quiet", "3 Normal", "4 Loud"]);
 });

@@ -85,7 +85,8 @@ await win.locator(".control.push", { hasText: "Done" }).click();
 await demoEnded;
 await page.locator("#screen .statusbar").waitFor();
 // The page has drawn what came before once the device is idle and the page
-// has asked nothing for a second; then it is left alone, on a panel.
+// has asked nothing for a second (a page that never stops asking is given
+// 5 s); then it is left alone, on a panel.
 let lastRequest = Date.now();
 const idleRequests = new Map();  // path -> count
 page.on("request", (request) => {
@@ -98,7 +99,10 @@ const idle = [];
 for (const panel of ["dashboard", "why"]) {
   await page.click("#tab-" + panel);
   device("wait-idle");
-  while (Date.now() - lastRequest < 1000) await new Promise((resolve) => setTimeout(resolve, 100));
+  const settling = Date.now();
+  while (Date.now() - lastRequest < 1000 && Date.now() - settling < 5000) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
   idleRequests.clear();
   const before = deviceTicks();
   await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));

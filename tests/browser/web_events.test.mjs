@@ -93,7 +93,9 @@ test("after a read of every route, the next event is the registry value then set
   device("reg", "set", "HKCU", "\\Test", "Probe", "REG_DWORD", "1");
   const events = await eventsUntilChange();
   assert.ok(events.length > 1, "the change's journal row");
-  for (const journal of events.slice(0, -1)) assert.ok(journal.data.last > last, JSON.stringify(journal));
+  for (const journal of events.slice(0, -1)) {
+    assert.ok(journal.data.last > last, JSON.stringify(journal));
+  }
   assert.deepEqual(events.at(-1), { name: "device", data: { changed: ["registry"] } });
 });
 
@@ -101,7 +103,8 @@ test("after a read of every route, the next event is the data file then written"
   await readEverything();
   const file = device("path", "\\Program Files\\Kivanta\\KivModes\\Probe.txt").trim();
   writeFileSync(file, "<Name : Probe>\r\n");
-  assert.deepEqual(await stream.next(), { name: "files", data: { changed: ["KivModes/Probe.txt"] } });
+  assert.deepEqual(await stream.next(),
+                   { name: "files", data: { changed: ["KivModes/Probe.txt"] } });
 });
 
 test("after a read of every route, the next event is the appointment then added", async () => {

@@ -280,7 +280,9 @@ async function refreshJournal(reset) {
   }
   for (const e of got.entries) {
     const tr = el("tr");
-    for (const c of [e.seq, e.time, e.process || e.pid, e.line]) tr.appendChild(el("td", "", String(c)));
+    for (const c of [e.seq, e.time, e.process || e.pid, e.line]) {
+      tr.appendChild(el("td", "", String(c)));
+    }
     node.appendChild(tr);
   }
   while (node.rows.length > 1001) node.rows[1].remove();
@@ -415,11 +417,12 @@ async function refreshRadio() {
                 ["Programs listening", radio.clients.length]];
   drawIfChanged($("radio"), list, () => $("radio").replaceChildren(
       ...list.flatMap(([k, v]) => [el("dt", "", k), el("dd", "", v)])));
-  drawIfChanged($("calls"), calls, () => table($("calls"), ["Time", "Number", "Contact", "Rings", "What happened"],
-        calls.slice().reverse().map((c) => [
-          c.time, c.number || "withheld", c.contact || "unknown", c.rings,
-          c.outcome + (c.decidedBy ? `: ${c.decidedBy}` : "") +
-              (c.ended ? ` (ended ${c.ended.slice(11)})` : "")])));
+  drawIfChanged($("calls"), calls, () => table(
+      $("calls"), ["Time", "Number", "Contact", "Rings", "What happened"],
+      calls.slice().reverse().map((c) => [
+        c.time, c.number || "withheld", c.contact || "unknown", c.rings,
+        c.outcome + (c.decidedBy ? `: ${c.decidedBy}` : "") +
+            (c.ended ? ` (ended ${c.ended.slice(11)})` : "")])));
 }
 
 // On the phone's screen while a call rings: who calls.
@@ -517,7 +520,6 @@ Object.assign(refreshers, {
   calendar: refreshCalendar,
   contacts: refreshContacts,
 });
-
 
 // ---- actions ----------------------------------------------------------------
 

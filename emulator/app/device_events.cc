@@ -25,8 +25,9 @@ std::string ClockPart() {
   return JsonText(clock);
 }
 
-// What a change of device.db shows: its write-ahead log written. A reader
-// writes neither it nor the database, only the shared-memory index.
+// What a change of device.db shows: its write-ahead log (or the database)
+// written, or the folder as a whole when changes were lost. A reader writes
+// neither, only the shared-memory index.
 bool DatabaseWritten(const std::set<fs::path>& paths) {
   for (const fs::path& path : paths) {
     std::string name = path.filename().string();

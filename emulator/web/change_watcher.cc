@@ -86,7 +86,7 @@ bool ChangeWatcher::Collect(std::set<fs::path>& changed) {
       if ((event->mask & IN_Q_OVERFLOW) != 0) {
         // Changes were lost: every folder may have changed.
         for (const auto& [watch, path] : m_folders) {
-          changed.insert(path);
+          changed.insert(path / "");
         }
         any = true;
         continue;
@@ -97,7 +97,7 @@ bool ChangeWatcher::Collect(std::set<fs::path>& changed) {
         continue;  // a watch that went with its folder
       }
       any = true;
-      fs::path path = event->len > 0 ? folder->second / event->name : folder->second;
+      fs::path path = folder->second / (event->len > 0 ? event->name : "");
       changed.insert(path);
       bool recursive =
           std::find(m_recursive.begin(), m_recursive.end(), event->wd) != m_recursive.end();

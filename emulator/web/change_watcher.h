@@ -18,7 +18,8 @@ class ChangeWatcher {
  public:
   // `recursive` folders are watched with the folders below them, also those
   // made later. `changed` runs on the watcher's thread with the paths that
-  // changed (a folder's own path when it changed as a whole).
+  // changed (a folder's path with a trailing separator, so no file name,
+  // when it changed as a whole or changes were lost).
   using Changed = std::function<void(const std::set<std::filesystem::path>&)>;
   ChangeWatcher(std::vector<std::filesystem::path> folders,
                 std::vector<std::filesystem::path> recursive, Changed changed);

@@ -153,6 +153,7 @@ ControlState DialogDriver::State(Hwnd hwnd) const {
                      .style = snapshot.style,
                      .enabled = snapshot.enabled,
                      .focused = snapshot.focused,
+                     .dropped = snapshot.dropped,
                      .textColour = snapshot.textColour,
                      .background = snapshot.background,
                      .check = snapshot.check,

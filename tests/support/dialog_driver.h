@@ -36,6 +36,7 @@ struct ControlState {
   uint32_t style = 0;
   bool enabled = false;
   bool focused = false;
+  bool dropped = false;  // a drop-down whose list is open
   platform::ColorRef textColour = 0x000000;
   platform::ColorRef background = 0xFFFFFF;
   int check = 0;

@@ -166,6 +166,14 @@ constexpr CommandEntry kCommands[] = {
       and the hold's end, at most N days (default 7); --timeline runs it
       all N days and lists every switch on the way.
 )"},
+    {"switches", SwitchesCommand,
+     R"(  switches [--last N] [--json]
+      The last N switches of mode (default 10), oldest first: time, from
+      which mode to which, cause, the journal entries and seconds it took
+      (the steps of the event log where logging is on), and each device
+      value it changed with its value before and after; the values it
+      wrote unchanged are counted.
+)"},
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "emulator/cli/screen_commands.h"
 #include "emulator/explain/call_log.h"
 #include "emulator/explain/device_view.h"
+#include "emulator/explain/switch_report.h"
 #include "emulator/explain/why.h"
 #include "emulator/import/calendar_import.h"
 #include "emulator/operate/child_reaper.h"
@@ -425,6 +426,15 @@ HttpResponse Calendar(const HttpRequest& request) {
   return Reply(CalendarPageJson(*after, static_cast<size_t>(*limit)));
 }
 
+// What the last switches changed: read here, nothing run.
+HttpResponse Switches(const HttpRequest& request) {
+  std::optional<int64_t> last = NumberOr(request.Param("last"), 10, 1, 10'000);
+  if (!last) {
+    return ErrorReply(400, "last: 1 to 10000");
+  }
+  return Reply(SwitchReportJson(ReadSwitchReport(static_cast<size_t>(*last))));
+}
+
 HttpResponse Journal(const HttpRequest& request) {
   std::optional<int64_t> since = NumberOr(request.Param("since"), 0, 0, INT64_MAX);
   std::optional<int64_t> before = NumberOr(request.Param("before"), 0, 1, INT64_MAX);
@@ -551,6 +561,7 @@ std::vector<web::ApiRoute> DeviceApiRoutes(const DeviceApiOptions& options) {
       {"GET", "/api/journal", Journal},
       {"GET", "/api/preview", [api](const HttpRequest& r) { return api->Preview(r); }},
       {"GET", "/api/why", [api](const HttpRequest& r) { return api->Why(r); }},
+      {"GET", "/api/switches", Switches},
       {"GET", "/api/mode", get(CurrentModeJson)},
       {"GET", "/api/ring", get(RingJson)},
       {"GET", "/api/calls", [](const HttpRequest&) { return Reply(CallLogJson(ReadCallLog())); }},

@@ -184,27 +184,52 @@ LastApply ApplyOf(const em::JournalEntry& apply) {
   return {apply.time, trigger, starter.module, starter.commandLine};
 }
 
-std::optional<em::JournalEntry> LastApplyEntry() {
-  return LastEntryLike(kApply, {});
+// The newest `count` first entries of mode applications, newest first.
+std::vector<em::JournalEntry> LastApplyEntries(size_t count) {
+  std::vector<em::JournalEntry> entries;
+  std::optional<em::DbSession> db = em::OpenDeviceDb();
+  if (!db) {
+    return entries;
+  }
+  em::Statement row = db->Prepare(
+      "SELECT seq, time, pid, process, service, line FROM journal WHERE line LIKE ?1 "
+      "ORDER BY seq DESC LIMIT ?2");
+  row.Bind(1, kApply).Bind(2, static_cast<int64_t>(count));
+  while (row.Next()) {
+    entries.push_back({row.Int(0), static_cast<FileTime>(row.Int(1)), row.Int(2), row.Text(3),
+                       row.Text(4), row.Text(5)});
+  }
+  return entries;
 }
 
 }  // namespace
 
 std::optional<LastApply> FindLastApply() {
-  std::optional<em::JournalEntry> apply = LastApplyEntry();
-  return apply ? std::optional(ApplyOf(*apply)) : std::nullopt;
+  std::vector<em::JournalEntry> apply = LastApplyEntries(1);
+  return apply.empty() ? std::nullopt : std::optional(ApplyOf(apply.front()));
+}
+
+std::vector<SwitchRecord> FindSwitches(size_t count) {
+  std::vector<SwitchRecord> records;
+  kiv::Hold after = kiv::ReadSwitchState(kProgramFolder).holdKind();
+  for (const em::JournalEntry& entry : LastApplyEntries(count)) {
+    const LastApply apply = ApplyOf(entry);
+    const kiv::Hold before = HoldBefore(apply.trigger, after, entry);
+    records.push_back(
+        {entry.seq, entry.pid, apply, kiv::CauseOfSwitch(apply.trigger, before, after)});
+    after = before;
+  }
+  std::reverse(records.begin(), records.end());
+  return records;
 }
 
 std::optional<LastSwitch> FindLastSwitch() {
-  std::optional<em::JournalEntry> apply = LastApplyEntry();
-  if (!apply) {
+  std::vector<SwitchRecord> last = FindSwitches(1);
+  if (last.empty()) {
     return std::nullopt;
   }
-  const LastApply last = ApplyOf(*apply);
-  const kiv::Hold after = kiv::ReadSwitchState(kProgramFolder).holdKind();
-  const kiv::Hold before = HoldBefore(last.trigger, after, *apply);
-  return LastSwitch{last.at, kiv::CauseOfSwitch(last.trigger, before, after), last.program,
-                    last.commandLine};
+  const SwitchRecord& record = last.front();
+  return LastSwitch{record.apply.at, record.cause, record.apply.program, record.apply.commandLine};
 }
 
 }  // namespace emulator

@@ -290,8 +290,8 @@ std::optional<StateWrite> StateWriteOf(std::string_view line) {
   if (call == "ChangeRadioState" && count == 4) {
     return StateWrite{{"", call, words[1]}, words[2]};
   }
-  if (call == "ExtEscape" && count == 6 && words[1] == "SETPOWERMANAGEMENT") {
-    return StateWrite{{"", "SetPowerManagement", ""}, words[5]};
+  if (call == "ExtEscape" && count == 5 && words[1] == "SETPOWERMANAGEMENT") {
+    return StateWrite{{"", "SetPowerManagement", ""}, words[4]};
   }
   // Only a change that names the orientation sets it.
   if (call == "ChangeDisplaySettingsEx" && count == 5) {

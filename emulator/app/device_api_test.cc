@@ -208,6 +208,8 @@ TEST_F(DeviceApiTest, RefusesMalformedQueryNumbers) {
       {"GET /api/calendar", "limit", "99999"},
       {"GET /api/preview", "days", "-"},
       {"GET /api/preview", "days", "--5"},
+      {"GET /api/switches", "last", "0"},
+      {"GET /api/switches", "last", "x"},
   };
   for (const Case& c : cases) {
     web::HttpResponse response = Call(c.route, "", {{c.name, c.value}});
@@ -219,6 +221,23 @@ TEST_F(DeviceApiTest, RefusesMalformedQueryNumbers) {
   }
   json journal = json::parse(Call("GET /api/journal", "", {{"since", "1000000000000000000"}}).body);
   EXPECT_TRUE(journal["entries"].empty()) << "a since beyond the journal is no since of 0";
+}
+
+// Given a switch by hand, the page should get its report as the command
+// prints it with --json.
+TEST_F(DeviceApiTest, ServesTheSwitchReport) {
+  ASSERT_EQ(m_device.Kivdevice({"exec", "KivTools", "SetMode", "4"}).exitCode, 0);
+  web::HttpResponse response = Call("GET /api/switches", "", {{"last", "1"}});
+  ASSERT_EQ(response.status, 200);
+  json report = json::parse(response.body);
+  ASSERT_EQ(report["switches"].size(), 1u);
+  const json& entry = report["switches"][0];
+  EXPECT_EQ(entry["title"], "Normal -> Loud");
+  EXPECT_EQ(entry["cause"], "by hand");
+  EXPECT_EQ(entry["changed"][0]["name"], "System Volume");
+  EXPECT_EQ(entry["changed"][0]["beforeWords"], "60%");
+  EXPECT_EQ(entry["changed"][0]["afterWords"], "100%");
+  EXPECT_EQ(json::parse(m_device.Kivdevice({"switches", "--last", "1", "--json"}).out), report);
 }
 
 // Given more journal entries and appointments than a page holds, each

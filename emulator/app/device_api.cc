@@ -25,6 +25,7 @@
 #include "emulator/operate/child_reaper.h"
 #include "platform/codepage.h"
 #include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/devices/hardware_keys.h"
 #include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/storage/journal_entries.h"
 #include "platform/emulated/toolkit/gdi_state.h"
@@ -139,11 +140,16 @@ HttpResponse Input(const HttpRequest& request) {
       }
       delivered = em::InjectScroll({*x, *y}, static_cast<int>(*rows));
     }
+  } else if (kind == "key" && body->value("key", Json()).is_string() &&
+             em::HardwareKeyByName((*body)["key"].get<std::string>())) {
+    delivered = em::PressHardwareKey(*em::HardwareKeyByName((*body)["key"].get<std::string>()));
   } else if (kind == "key") {
     std::optional<uint32_t> key =
         body->value("key", Json()).is_string() ? cli::KeyByName((*body)["key"]) : std::nullopt;
     if (!key) {
-      return ErrorReply(400, "key: return, escape, back, up, down, left, right, home, end, delete");
+      return ErrorReply(400,
+                        "key: return, escape, back, up, down, left, right, home, end, delete, "
+                        "power, volup, voldown");
     }
     std::optional<bool> shift = Flag(*body, "shift");
     if (!shift) {

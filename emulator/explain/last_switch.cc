@@ -24,6 +24,9 @@ constexpr FileTime kMinute = 600'000'000;
 
 // The first device call of every mode application (LIKE: any case).
 constexpr std::string_view kApply = "RegSetValue HKCU \\ControlPanel\\Volume Volume %";
+// The device's operator journals under this name: its own writes (a volume
+// key, `reg set`) are no program's, and begin no mode application.
+constexpr std::string_view kOperator = "kivdevice";
 // A run-at-time request of the main program.
 constexpr std::string_view kToolsRequest = "CeRunAppAtTime %kivtools.exe%";
 
@@ -43,9 +46,13 @@ std::optional<em::JournalEntry> LastEntryLike(std::string_view pattern, const Wi
   }
   em::Statement row = db->Prepare(
       "SELECT seq, time, pid, process, service, line FROM journal "
-      "WHERE seq < ?1 AND seq > ?4 AND line LIKE ?2 AND (?3 < 0 OR pid = ?3) "
+      "WHERE seq < ?1 AND seq > ?4 AND line LIKE ?2 AND (?3 < 0 OR pid = ?3) AND process <> ?5 "
       "ORDER BY seq DESC LIMIT 1");
-  row.Bind(1, within.before).Bind(2, pattern).Bind(3, within.pid).Bind(4, within.after);
+  row.Bind(1, within.before)
+      .Bind(2, pattern)
+      .Bind(3, within.pid)
+      .Bind(4, within.after)
+      .Bind(5, kOperator);
   if (!row.Next()) {
     return std::nullopt;
   }
@@ -192,9 +199,9 @@ std::vector<em::JournalEntry> LastApplyEntries(size_t count) {
     return entries;
   }
   em::Statement row = db->Prepare(
-      "SELECT seq, time, pid, process, service, line FROM journal WHERE line LIKE ?1 "
-      "ORDER BY seq DESC LIMIT ?2");
-  row.Bind(1, kApply).Bind(2, static_cast<int64_t>(count));
+      "SELECT seq, time, pid, process, service, line FROM journal "
+      "WHERE line LIKE ?1 AND process <> ?3 ORDER BY seq DESC LIMIT ?2");
+  row.Bind(1, kApply).Bind(2, static_cast<int64_t>(count)).Bind(3, kOperator);
   while (row.Next()) {
     entries.push_back({row.Int(0), static_cast<FileTime>(row.Int(1)), row.Int(2), row.Text(3),
                        row.Text(4), row.Text(5)});

@@ -71,6 +71,26 @@ TEST_F(SwitchReport, ASwitchToTheSameModeChangesNothing) {
   EXPECT_TRUE(second[2].ends_with(" values written unchanged")) << second[2];
 }
 
+// Given the volume keys pressed after a switch, the system volume should
+// step as the device steps it, and no switch should be taken for it.
+TEST_F(SwitchReport, TheVolumeKeysAreNoSwitch) {
+  Ok({"exec", "KivTools", "SetMode", "3"});
+  Ok({"key", "volup"});
+  EXPECT_EQ(Ok({"reg", "get", "HKCU", "\\ControlPanel\\Volume", "Volume"}),
+            "REG_DWORD 0xFFFFFFFF\n");
+  Ok({"key", "voldown"});
+  Ok({"key", "voldown"});
+  EXPECT_EQ(Ok({"reg", "get", "HKCU", "\\ControlPanel\\Volume", "Volume"}),
+            "REG_DWORD 0x99999999\n");
+  const std::vector<std::string> lines = ReportLines({});
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return !line.starts_with(" "); }),
+            1)
+      << Ok({"switches"});
+  EXPECT_NE(Ok({"why", "--days", "1"}).find("last  2026-12-16 09:00:00  by hand"),
+            std::string::npos);
+}
+
 // Given the event log on, the report should give the application's steps
 // with their seconds as the programs logged them.
 TEST_F(SwitchReport, GivesTheEventLogsStepsWhereLoggingIsOn) {

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "platform/emulated/storage/device_db.h"
+#include "platform/emulated/storage/screen_extent.h"
 #include "platform/emulated/storage/service_text.h"
+#include "platform/emulated/toolkit/window_table.h"
 #include "platform/journal.h"
 
 namespace platform {
@@ -14,7 +16,6 @@ using emulated::Hex;
 
 constexpr const char* kService = "display";
 constexpr std::string_view kMetaPower = "state.display.power";
-constexpr std::string_view kMetaOrientation = "state.display.orientation";
 // A device model whose display driver lacks the power escape sets this to 0.
 constexpr std::string_view kMetaPowerEscape = "device.display.power_escape";
 
@@ -80,12 +81,18 @@ int32_t ChangeDisplaySettingsEx(const DevMode& mode, uint32_t flags) {
   if (!KnownOrientation(mode.orientation)) {
     return DISP_CHANGE_BADMODE;
   }
-  emulated::WriteMetaNumber(kMetaOrientation, static_cast<uint32_t>(mode.orientation));
+  const emulated::ScreenExtent before = emulated::ReportedScreenExtent();
+  emulated::WriteMetaNumber(emulated::kMetaDisplayOrientation,
+                            static_cast<uint32_t>(mode.orientation));
+  if (const emulated::ScreenExtent after = emulated::ReportedScreenExtent(); after != before) {
+    emulated::LayOutTurnedScreen(before, after);
+  }
   return DISP_CHANGE_SUCCESSFUL;
 }
 
 DisplayOrientation GetDisplayOrientation() {
-  return static_cast<DisplayOrientation>(emulated::ReadMetaNumber(kMetaOrientation, 0));
+  return static_cast<DisplayOrientation>(
+      emulated::ReadMetaNumber(emulated::kMetaDisplayOrientation, 0));
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/emulated/ipc/message_process.h"
 #include "platform/emulated/ipc/message_queue.h"
 #include "platform/emulated/storage/device_db.h"
+#include "platform/emulated/storage/screen_extent.h"
 
 namespace platform::emulated {
 
@@ -37,18 +38,14 @@ constexpr const char* kColumns =
     "hwnd, pid, start_time, thread, parent, class, title, style, rect_left, rect_top, "
     "rect_right, rect_bottom, visible";
 
-int ScreenSize(std::string_view name) {
-  std::optional<std::string> value = ReadMeta(name);
-  return value ? std::atoi(value->c_str()) : 0;
-}
-
 // Whether the window table and the desktop's size are already there: a
 // read spares each process start a write.
 bool DesktopInPlace(const DbSession& db) {
   Statement query = db.Prepare(
       "SELECT 1 FROM window WHERE hwnd = 1 AND rect_right = ? AND rect_bottom = ? "
       "AND EXISTS (SELECT 1 FROM sqlite_master WHERE name = 'window_parent')");
-  query.Bind(1, ScreenSize("screen_width")).Bind(2, ScreenSize("screen_height"));
+  const ScreenExtent screen = ReportedScreenExtent();
+  query.Bind(1, screen.width).Bind(2, screen.height);
   return query.Next();
 }
 
@@ -58,9 +55,10 @@ bool MakeDesktop(const DbSession& db) {
   }
   Transaction transaction(db);
   db.Exec(kSchema);
+  const ScreenExtent screen = ReportedScreenExtent();
   db.Prepare("UPDATE window SET rect_right = ?, rect_bottom = ? WHERE hwnd = 1")
-      .Bind(1, ScreenSize("screen_width"))
-      .Bind(2, ScreenSize("screen_height"))
+      .Bind(1, screen.width)
+      .Bind(2, screen.height)
       .Run();
   return transaction.Commit();
 }
@@ -293,6 +291,29 @@ bool SetWindowRowRect(Hwnd hwnd, const Rect& rect) {
                        .Bind(4, rect.bottom)
                        .Bind(5, static_cast<int64_t>(hwnd)),
                    *db);
+}
+
+void LayOutTurnedScreen(const ScreenExtent& before, const ScreenExtent& after) {
+  std::optional<DbSession> db = OpenWindowDb();
+  if (!db) {
+    return;
+  }
+  Transaction transaction(*db);
+  db->Prepare("UPDATE window SET rect_right = ?, rect_bottom = ? WHERE hwnd = ?")
+      .Bind(1, after.width)
+      .Bind(2, after.height)
+      .Bind(3, static_cast<int64_t>(kDesktopWindow))
+      .Run();
+  db->Prepare(
+        "UPDATE window SET rect_right = ?1, rect_bottom = ?2 WHERE parent = ?3 AND "
+        "rect_left = 0 AND rect_right = ?4 AND rect_bottom = ?5 AND rect_top < ?2")
+      .Bind(1, after.width)
+      .Bind(2, after.height)
+      .Bind(3, static_cast<int64_t>(kDesktopWindow))
+      .Bind(4, before.width)
+      .Bind(5, before.height)
+      .Run();
+  transaction.Commit();
 }
 
 bool RaiseWindowRow(Hwnd hwnd) {

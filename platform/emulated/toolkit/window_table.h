@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/emulated/storage/screen_extent.h"
 #include "platform/window.h"
 
 namespace platform::emulated {
@@ -46,6 +47,11 @@ bool SetWindowRowTitle(Hwnd hwnd, std::u16string_view title);
 bool SetWindowRowVisible(Hwnd hwnd, bool visible);
 bool SetWindowRowStyle(Hwnd hwnd, uint32_t style);
 bool SetWindowRowRect(Hwnd hwnd, const Rect& rect);
+// The screen laid out anew after the display turned, as the shell lays it
+// out: the desktop takes the new size, and each top-level window that
+// filled the old screen's width down to its bottom fills the new one's from
+// the same top. Other windows keep their place.
+void LayOutTurnedScreen(const ScreenExtent& before, const ScreenExtent& after);
 // Moves a window above its siblings.
 bool RaiseWindowRow(Hwnd hwnd);
 // The owner relation of dialogs: a dialog made with an owner.

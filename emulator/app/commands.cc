@@ -145,6 +145,12 @@ constexpr CommandEntry kCommands[] = {
       the way at its time, in order, and waiting for the device to be idle
       after each (default 30 s; exit 1 naming the process still busy).
       Refused under a running clock.
+  clock advance --to "YYYY-MM-DD HH:MM:SS" [--timeout SECONDS]
+      The same, up to that moment.
+  clock next [--days N] [--timeout SECONDS]
+      The same, up to the next mode change that a preview of the coming N
+      days (default 7) finds, which it prints first; exit 1 when there is
+      none.
 )"},
     {"start", StartCommand,
      R"(  start [--http ADDRESS:PORT]

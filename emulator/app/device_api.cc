@@ -285,6 +285,9 @@ class Api {
     if (!kPageCommands.contains(words->front())) {
       return ErrorReply(403, "command not offered: " + words->front());
     }
+    if (words->front() == "clock" && words->size() > 1 && (*words)[1] == "next") {
+      return ErrorReply(403, "clock next runs a preview: POST /api/clock/next");
+    }
     // One at a time: they share this process's device state. The programs a
     // command starts are its own to wait for; what ended meanwhile is
     // collected after it.
@@ -351,6 +354,23 @@ class Api {
                                                           : output.err}}));
     }
     return Reply(why);
+  }
+
+  // The clock moved on to the next mode change: the preview that finds it
+  // runs on a copy of the device, from a process of its own as `why` does.
+  HttpResponse ClockNext(const HttpRequest& request) {
+    std::optional<int64_t> days = NumberOr(request.Param("days"), 7, 1, 366);
+    if (!days) {
+      return ErrorReply(400, "days: 1 to 366");
+    }
+    std::lock_guard lock(m_whyMutex);
+    CommandOutput output;
+    {
+      auto children = HoldChildren();
+      output = m_preview({"clock", "next", "--days", std::to_string(*days)});
+    }
+    ReapEndedChildren();
+    return Reply(Json{{"exitCode", output.exitCode}, {"out", output.out}, {"err", output.err}});
   }
 
   HttpResponse ImportFile(const HttpRequest& request, const char* store) {
@@ -578,6 +598,7 @@ std::vector<web::ApiRoute> DeviceApiRoutes(const DeviceApiOptions& options) {
       {"GET", "/api/image", [api](const HttpRequest& r) { return api->Image(r); }},
       {"POST", "/api/input", Input},
       {"POST", "/api/command", [api](const HttpRequest& r) { return api->Command(r); }},
+      {"POST", "/api/clock/next", [api](const HttpRequest& r) { return api->ClockNext(r); }},
       {"POST", "/api/calendar/import",
        [api](const HttpRequest& r) { return api->ImportFile(r, "calendar"); }, kMaxUploadBytes},
       {"POST", "/api/contacts/import",

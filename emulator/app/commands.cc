@@ -37,6 +37,12 @@ constexpr CommandEntry kCommands[] = {
      R"(  windows
       One top-level window a line: handle, process, title.
 )"},
+    {"processes", ProcessesCommand,
+     R"(  processes [--json]
+      The device's processes, oldest first: id, state (busy, idle: waiting
+      for messages, simulated: no program behind it), program and words,
+      with its top-level windows below it: handle and title.
+)"},
     {"screen", ScreenCommand,
      R"(  screen [--json]
       The visible windows, topmost first, with their controls: text, style,

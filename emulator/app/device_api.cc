@@ -19,6 +19,7 @@
 #include "emulator/cli/screen_commands.h"
 #include "emulator/explain/call_log.h"
 #include "emulator/explain/device_view.h"
+#include "emulator/explain/process_view.h"
 #include "emulator/explain/switch_report.h"
 #include "emulator/explain/why.h"
 #include "emulator/import/calendar_import.h"
@@ -588,6 +589,7 @@ std::vector<web::ApiRoute> DeviceApiRoutes(const DeviceApiOptions& options) {
       {"GET", "/api/preview", [api](const HttpRequest& r) { return api->Preview(r); }},
       {"GET", "/api/why", [api](const HttpRequest& r) { return api->Why(r); }},
       {"GET", "/api/switches", Switches},
+      {"GET", "/api/processes", get(ProcessesJson)},
       {"GET", "/api/mode", get(CurrentModeJson)},
       {"GET", "/api/ring", get(RingJson)},
       {"GET", "/api/calls", [](const HttpRequest&) { return Reply(CallLogJson(ReadCallLog())); }},

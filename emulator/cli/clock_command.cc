@@ -68,6 +68,7 @@ struct AdvanceArgs {
   platform::FileTime span = 0;
   platform::FileTime moment = 0;
   int days = kDefaultNextDays;  // how far to look for the next change
+  std::string given;            // the words that said where to
   std::chrono::milliseconds idleTimeout = kDefaultIdleTimeout;
 };
 
@@ -93,6 +94,7 @@ AdvanceArgs ParseAdvance(std::vector<std::string> args) {
   const std::string usage = std::string("usage: kivdevice ") + kUsage;
   if (args[0] == "next") {
     parsed.to = AdvanceArgs::To::NextChange;
+    parsed.given = "next";
     if (args.size() == 3 && args[1] == "--days") {
       parsed.days = ParseNextDays(args[2]);
     } else if (args.size() != 1) {
@@ -106,6 +108,7 @@ AdvanceArgs ParseAdvance(std::vector<std::string> args) {
       throw CommandError("'" + args[2] + "' is not a time \"YYYY-MM-DD HH:MM:SS\"");
     }
     parsed.to = AdvanceArgs::To::Moment;
+    parsed.given = args[2];
     parsed.moment = platform::SystemTimeToFileTime(*time);
     return parsed;
   }
@@ -119,6 +122,7 @@ AdvanceArgs ParseAdvance(std::vector<std::string> args) {
                        std::to_string(kMaxSpanDays) + "d)");
   }
   parsed.span = *span;
+  parsed.given = args[1];
   return parsed;
 }
 
@@ -173,7 +177,8 @@ int Advance(const Invocation& invocation, const AdvanceArgs& parsed, std::ostrea
   const platform::FileTime last =
       platform::SystemTimeToFileTime(platform::SystemTime{9999, 12, 0, 31, 23, 59, 59, 999});
   if (GetClockState().frozenAt > last - span) {
-    throw CommandError("the advance would move the clock past the year 9999; it stays at " +
+    throw CommandError("'" + parsed.given +
+                       "' would move the clock past the year 9999; it stays at " +
                        FormatDeviceTime(DeviceNow()));
   }
   AdvanceOutcome outcome = AdvanceFrozenClock(span, parsed.idleTimeout);

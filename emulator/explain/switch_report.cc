@@ -121,8 +121,8 @@ std::optional<int> ModeAsked(std::u16string_view commandLine) {
   return mode >= kiv::kFirstMode && mode <= kiv::kLastMode ? std::optional(mode) : std::nullopt;
 }
 
-// Where an application's entries end: at the next application of its
-// process, or the journal's end.
+// Where an application's entries end at the latest: at the next
+// application of its process, or the journal's end.
 int64_t SpanEnd(const std::vector<SwitchRecord>& records, size_t index) {
   for (size_t later = index + 1; later < records.size(); ++later) {
     if (records[later].pid == records[index].pid) {
@@ -136,7 +136,17 @@ struct Span {
   size_t record = 0;
   int64_t end = 0;
   std::map<std::string, size_t> written;  // place -> index in changes
+  bool notifying = false;                 // the notification events, written last, have begun
+  bool closed = false;
 };
+
+// The notification events are the application's last settings: the first
+// other entry of its process after them is no longer part of it.
+bool IsNotificationWrite(const std::optional<Write>& write) {
+  constexpr std::string_view kNotifications = "\\controlpanel\\notifications\\";
+  return write && write->place.hive == "HKCU" &&
+         AsciiLower(write->place.key).starts_with(kNotifications);
+}
 
 void AddWrite(SwitchEntry& entry, Span& span, const Write& write,
               const std::optional<std::string>& before) {
@@ -172,9 +182,15 @@ void ReadWrites(const std::vector<SwitchRecord>& records, std::vector<SwitchEntr
     std::optional<Write> write = WriteOf(row.line);
     for (Span& span : spans) {
       const SwitchRecord& record = records[span.record];
-      if (row.pid != record.pid || row.seq < record.seq || row.seq >= span.end) {
+      if (span.closed || row.pid != record.pid || row.seq < record.seq || row.seq >= span.end) {
         continue;
       }
+      const bool notification = IsNotificationWrite(write);
+      if (span.notifying && !notification) {
+        span.closed = true;
+        continue;
+      }
+      span.notifying = notification;
       SwitchEntry& entry = entries[span.record];
       entry.lastSeq = row.seq;
       entry.ended = row.time;

@@ -60,6 +60,12 @@ TEST(SwitchReportTest, AValueBeforeIsTheLastOneTheDeviceHadWhoeverWroteIt) {
   platform::Journal("bluetooth", "BthSetMode 1");
   platform::Journal("password", "SetPassword *** ***");
   platform::Journal("window", "SendMessage \"KivWnd\" 0x62E 0 4");
+  Apply("RegSetValue HKCU \\ControlPanel\\Notifications\\NewSMS Duration REG_DWORD 0x00000005");
+  const int64_t last = device.LastJournalSeq();
+  // The notification events end the application: what the process does
+  // afterwards is not the switch's.
+  platform::Journal("ril", "RIL_GetCallList");
+  Apply("RegSetValue HKCU \\ControlPanel\\Phone Vol REG_DWORD 0x00000000");
 
   std::vector<SwitchEntry> report = ReadSwitchReport(5);
   ASSERT_EQ(report.size(), 1u);
@@ -74,9 +80,10 @@ TEST(SwitchReportTest, AValueBeforeIsTheLastOneTheDeviceHadWhoeverWroteIt) {
       {"HKCU \\ControlPanel\\New Thing", "(none)", "x"},
       {"BT State", "(none)", "connectable"},
       {"Password (code)", "(none)", "***"},
+      {"Notifications: NewSMS (Flash for)", "10 minutes", "5 minutes"},
   };
   EXPECT_EQ(Changes(entry), expected);
-  EXPECT_EQ(entry.lastSeq, device.LastJournalSeq());
+  EXPECT_EQ(entry.lastSeq, last);
 }
 
 // Given two switches of one process, the second should end the first's

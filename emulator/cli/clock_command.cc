@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "emulator/cli/command.h"
+#include "emulator/cli/option_words.h"
 #include "emulator/cli/process_commands.h"
 #include "emulator/explain/preview.h"
 #include "emulator/operate/clock_advance.h"
@@ -72,17 +73,6 @@ struct AdvanceArgs {
   std::chrono::milliseconds idleTimeout = kDefaultIdleTimeout;
 };
 
-int ParseNextDays(const std::string& text) {
-  const bool digits = !text.empty() && text.size() <= 3 &&
-                      text.find_first_not_of("0123456789") == std::string::npos;
-  const int days = digits ? std::stoi(text) : 0;
-  if (days < 1 || days > kMaxSpanDays) {
-    throw CommandError("'" + text + "' is not a number of days (1 to " +
-                       std::to_string(kMaxSpanDays) + ")");
-  }
-  return days;
-}
-
 // "advance DURATION", "advance --to TIME", "next [--days N]"; each may end
 // in "--timeout SECONDS".
 AdvanceArgs ParseAdvance(std::vector<std::string> args) {
@@ -96,7 +86,7 @@ AdvanceArgs ParseAdvance(std::vector<std::string> args) {
     parsed.to = AdvanceArgs::To::NextChange;
     parsed.given = "next";
     if (args.size() == 3 && args[1] == "--days") {
-      parsed.days = ParseNextDays(args[2]);
+      parsed.days = ParseDayCount(args[2]);
     } else if (args.size() != 1) {
       throw CommandError(usage);
     }

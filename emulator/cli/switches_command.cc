@@ -1,4 +1,5 @@
 #include "emulator/cli/command.h"
+#include "emulator/cli/option_words.h"
 #include "emulator/explain/switch_report.h"
 
 namespace emulator::cli {
@@ -16,15 +17,7 @@ size_t ParseLast(const std::vector<std::string>& args) {
   if (args.size() != 2 || args[0] != "--last") {
     throw CommandError(std::string("usage: kivdevice ") + kUsage);
   }
-  const std::string& text = args[1];
-  const bool digits = !text.empty() && text.size() <= 5 &&
-                      text.find_first_not_of("0123456789") == std::string::npos;
-  const size_t last = digits ? std::stoul(text) : 0;
-  if (last < 1 || last > kMostLast) {
-    throw CommandError("'" + text + "' is not a number of switches (1 to " +
-                       std::to_string(kMostLast) + ")");
-  }
-  return last;
+  return static_cast<size_t>(ParseCount(args[1], 1, kMostLast, "switches"));
 }
 
 }  // namespace

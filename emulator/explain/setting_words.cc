@@ -14,10 +14,9 @@ namespace {
 
 enum class Words {
   AsWritten,
-  VolumeOfDword,  // both channels' volume in a 32-bit word: the low one in %
-  VolumeOfWord,   // one channel's volume in a 16-bit word, in %
-  RingLevel,      // the ring volume's level, 0 to 5
-  RingType,       // a ring script, by its name
+  Volume,     // the low 16 bits' share in % (one channel of both, or the only one)
+  RingLevel,  // the ring volume's level, 0 to 5
+  RingType,   // a ring script, by its name
   Decimal,
   Seconds,
   Minutes,
@@ -44,12 +43,12 @@ struct Setting {
 // Labels as the settings editor shows them; where its field has no caption
 // of its own, the mode file's key it stores.
 constexpr Setting kSettings[] = {
-    {"HKCU", "\\ControlPanel\\Volume", "Volume", "System Volume", Words::VolumeOfDword},
-    {"HKCU", "\\ControlPanel\\Volume", "Ringer", "Phone Volume", Words::VolumeOfDword},
+    {"HKCU", "\\ControlPanel\\Volume", "Volume", "System Volume", Words::Volume},
+    {"HKCU", "\\ControlPanel\\Volume", "Ringer", "Phone Volume", Words::Volume},
     {"HKCU", "\\ControlPanel\\SoundCategories\\Ring", "InitVol", "Phone Volume (ring level)",
      Words::RingLevel},
-    {"HKCU", "\\ControlPanel\\Phone", "Vol", "Speaker Volume", Words::VolumeOfWord},
-    {"HKCU", "\\ControlPanel\\Phone", "Ringer", "Speaker Volume (ringer)", Words::VolumeOfWord},
+    {"HKCU", "\\ControlPanel\\Phone", "Vol", "Speaker Volume", Words::Volume},
+    {"HKCU", "\\ControlPanel\\Phone", "Ringer", "Speaker Volume (ringer)", Words::Volume},
     {"HKCU", "\\ControlPanel\\Volume", "Mute", "Sounds", Words::SoundBits},
     {"HKCU", "\\ControlPanel\\Sounds\\RingTone0", "Script", "Ring Mode", Words::RingType},
     {"HKCU", "\\ControlPanel\\Sounds\\RingTone0", "Sound", "Ring Tone", Words::AsWritten},
@@ -82,8 +81,8 @@ constexpr Setting kSettings[] = {
     {"HKCU", "\\Software\\HTC\\BTProfile", "ON", "Headset State", Words::OnOff},
     {"HKLM", "\\Comm\\Security\\LASSD\\AE\\{50C13377-C66D-400C-889E-C316FC4AB374}",
      "AEFrequencyValue", "Password (prompt after, minutes)", Words::Minutes},
-    {"", "waveOutSetVolume", "", "System Volume (wave device)", Words::VolumeOfWord},
-    {"", "phoneSetVolume", "", "Speaker Volume (handset)", Words::VolumeOfWord},
+    {"", "waveOutSetVolume", "", "System Volume (wave device)", Words::Volume},
+    {"", "phoneSetVolume", "", "Speaker Volume (handset)", Words::Volume},
     {"", "BthSetMode", "", "BT State", Words::Bluetooth},
     {"", "RIL_SetEquipmentState", "", "Radio State", Words::RadioEquipment},
     {"", "ChangeRadioState", "", "Wifi State", Words::OnOff},
@@ -158,9 +157,7 @@ constexpr uint64_t kNotificationBase = 0x40000000;
 
 std::string NumberWords(Words words, uint64_t value) {
   switch (words) {
-    case Words::VolumeOfDword:
-      return Percent(value & 0xFFFF, 0xFFFF);
-    case Words::VolumeOfWord:
+    case Words::Volume:
       return Percent(value & 0xFFFF, 0xFFFF);
     case Words::RingLevel:
       return std::to_string(value) + " of 5";

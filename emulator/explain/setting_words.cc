@@ -190,11 +190,11 @@ std::string NumberWords(Words words, uint64_t value) {
                             "transmitter and receiver off"});
     case Words::DisplayPower:
       return OfList(value, {"0", "on", "standby", "suspended", "off"});
-    case Words::Orientation:
-      return value == 0   ? "portrait"
-             : value == 1 ? "landscape (90 degrees)"
+    case Words::Orientation:  // the editor's names of the turns it offers
+      return value == 0   ? "Portrait"
+             : value == 1 ? "Landscape Right"
              : value == 2 ? "upside down"
-             : value == 4 ? "landscape (270 degrees)"
+             : value == 4 ? "Landscape Left"
                           : std::to_string(value);
     case Words::Decimal:
     case Words::AsWritten:

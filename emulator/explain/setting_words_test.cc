@@ -48,7 +48,8 @@ TEST(SettingWordsTest, NamesAndWordsOfWrittenValues) {
       {{"", "BthSetMode", ""}, "2", "BT State", "discoverable"},
       {{"", "RIL_SetEquipmentState", ""}, "1", "Radio State", "off (minimum)"},
       {{"", "SetPowerManagement", ""}, "4", "Screen", "off"},
-      {{"", "ChangeDisplaySettingsEx", ""}, "1", "Screen (orientation)", "landscape (90 degrees)"},
+      {{"", "ChangeDisplaySettingsEx", ""}, "1", "Screen (orientation)", "Landscape Right"},
+      {{"", "ChangeDisplaySettingsEx", ""}, "4", "Screen (orientation)", "Landscape Left"},
       // Secrets stay secret, whatever the value would read as.
       {{"", "SetPassword", ""}, "***", "Password (code)", "***"},
       {{"HKLM", "\\Some\\Key", "Other"}, "0x00000001", "HKLM \\Some\\Key Other", "0x00000001"},

@@ -5,8 +5,10 @@
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/screen_extent.h"
 #include "platform/emulated/storage/service_text.h"
+#include "platform/emulated/toolkit/toolkit.h"
 #include "platform/emulated/toolkit/window_table.h"
 #include "platform/journal.h"
+#include "platform/window.h"
 
 namespace platform {
 
@@ -85,7 +87,10 @@ int32_t ChangeDisplaySettingsEx(const DevMode& mode, uint32_t flags) {
   emulated::WriteMetaNumber(emulated::kMetaDisplayOrientation,
                             static_cast<uint32_t>(mode.orientation));
   if (const emulated::ScreenExtent after = emulated::ReportedScreenExtent(); after != before) {
-    emulated::LayOutTurnedScreen(before, after);
+    // Each resized window's owner paints it anew, as after the shell's resize.
+    for (Hwnd hwnd : emulated::LayOutTurnedScreen(before, after)) {
+      PostMessage(hwnd, emulated::kResizedMessage, 0, 0);
+    }
   }
   return DISP_CHANGE_SUCCESSFUL;
 }

@@ -180,6 +180,9 @@ LResult HandleToolkitMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam 
     case kScrollMessage:
       HandleScroll(hwnd, Unpack(lParam), static_cast<int>(static_cast<int32_t>(wParam)));
       return 1;
+    case kResizedMessage:
+      InvalidateRect(hwnd, Erase::Yes);
+      return 1;
     case kCharMessage:
       WithFocusControl([&](Hwnd focus, Control& control) {
         control.Char(focus, static_cast<char16_t>(wParam));

@@ -83,6 +83,8 @@ inline constexpr uint32_t kTapMessage = 0x03A1;  // wParam flags, lParam x | y <
 inline constexpr uint32_t kKeyMessage = 0x03A2;
 inline constexpr uint32_t kCharMessage = 0x03A3;
 inline constexpr uint32_t kScrollMessage = 0x03A4;  // wParam rows, lParam x | y << 16 (screen)
+// The shell gave the window a new size (the display turned): paint it anew.
+inline constexpr uint32_t kResizedMessage = 0x03A5;
 inline constexpr uint32_t kToolkitLast = 0x03AF;
 inline constexpr WParam kDoubleTapFlag = 0x10000;
 // With a key: shift held (an edit field's selection grows).

@@ -293,10 +293,11 @@ bool SetWindowRowRect(Hwnd hwnd, const Rect& rect) {
                    *db);
 }
 
-void LayOutTurnedScreen(const ScreenExtent& before, const ScreenExtent& after) {
+std::vector<Hwnd> LayOutTurnedScreen(const ScreenExtent& before, const ScreenExtent& after) {
+  std::vector<Hwnd> resized;
   std::optional<DbSession> db = OpenWindowDb();
   if (!db) {
-    return;
+    return resized;
   }
   Transaction transaction(*db);
   db->Prepare("UPDATE window SET rect_right = ?, rect_bottom = ? WHERE hwnd = ?")
@@ -304,16 +305,24 @@ void LayOutTurnedScreen(const ScreenExtent& before, const ScreenExtent& after) {
       .Bind(2, after.height)
       .Bind(3, static_cast<int64_t>(kDesktopWindow))
       .Run();
-  db->Prepare(
-        "UPDATE window SET rect_right = ?1, rect_bottom = ?2 WHERE parent = ?3 AND "
-        "rect_left = 0 AND rect_right = ?4 AND rect_bottom = ?5 AND rect_top < ?2")
-      .Bind(1, after.width)
-      .Bind(2, after.height)
-      .Bind(3, static_cast<int64_t>(kDesktopWindow))
-      .Bind(4, before.width)
-      .Bind(5, before.height)
-      .Run();
-  transaction.Commit();
+  Statement full = db->Prepare(
+      "SELECT hwnd FROM window WHERE parent = ?1 AND rect_left = 0 AND rect_right = ?2 AND "
+      "rect_bottom = ?3 AND rect_top < ?4");
+  full.Bind(1, static_cast<int64_t>(kDesktopWindow))
+      .Bind(2, before.width)
+      .Bind(3, before.height)
+      .Bind(4, after.height);
+  while (full.Next()) {
+    resized.push_back(static_cast<Hwnd>(full.Int(0)));
+  }
+  for (Hwnd hwnd : resized) {
+    db->Prepare("UPDATE window SET rect_right = ?, rect_bottom = ? WHERE hwnd = ?")
+        .Bind(1, after.width)
+        .Bind(2, after.height)
+        .Bind(3, static_cast<int64_t>(hwnd))
+        .Run();
+  }
+  return transaction.Commit() ? resized : std::vector<Hwnd>{};
 }
 
 bool RaiseWindowRow(Hwnd hwnd) {

@@ -50,8 +50,8 @@ bool SetWindowRowRect(Hwnd hwnd, const Rect& rect);
 // The screen laid out anew after the display turned, as the shell lays it
 // out: the desktop takes the new size, and each top-level window that
 // filled the old screen's width down to its bottom fills the new one's from
-// the same top. Other windows keep their place.
-void LayOutTurnedScreen(const ScreenExtent& before, const ScreenExtent& after);
+// the same top. Other windows keep their place. The windows it resized.
+std::vector<Hwnd> LayOutTurnedScreen(const ScreenExtent& before, const ScreenExtent& after);
 // Moves a window above its siblings.
 bool RaiseWindowRow(Hwnd hwnd);
 // The owner relation of dialogs: a dialog made with an owner.

@@ -60,10 +60,12 @@ constexpr CommandEntry kCommands[] = {
     {"key", KeyCommand,
      R"(  key return|escape|back|up|down|left|right|home|end|delete [--shift]
       Presses a key for the control that has the focus, then settles.
-  key power|volup|voldown
+  key power|volup|voldown|talk|endcall
       Presses a key on the phone's case: power suspends the device (its
       display goes dark) or wakes it; the volume keys move the system
-      volume one of the settings editor's six levels up or down.
+      volume one of the settings editor's six levels up or down; talk
+      answers an incoming call and endcall ends a call, as the phone
+      application does.
 )"},
     {"wakeups", WakeupsCommand,
      R"(  wakeups [--json]

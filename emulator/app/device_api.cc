@@ -150,7 +150,7 @@ HttpResponse Input(const HttpRequest& request) {
     if (!key) {
       return ErrorReply(400,
                         "key: return, escape, back, up, down, left, right, home, end, delete, "
-                        "power, volup, voldown");
+                        "power, volup, voldown, talk, endcall");
     }
     std::optional<bool> shift = Flag(*body, "shift");
     if (!shift) {

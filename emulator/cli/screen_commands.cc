@@ -42,7 +42,7 @@ uint32_t ParseKey(const std::string& name) {
   if (!key) {
     throw CommandError("unknown key '" + name +
                        "' (return, escape, back, up, down, left, right, home, end, delete; "
-                       "on the case: power, volup, voldown)");
+                       "on the case: power, volup, voldown, talk, endcall)");
   }
   return *key;
 }

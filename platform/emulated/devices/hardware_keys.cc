@@ -4,6 +4,7 @@
 
 #include "platform/display.h"
 #include "platform/emulated/storage/service_text.h"
+#include "platform/emulated/telephony/ril_calls.h"
 #include "platform/journal.h"
 #include "platform/power_state.h"
 #include "platform/registry.h"
@@ -28,6 +29,10 @@ std::string_view KeyName(HardwareKey key) {
       return "volup";
     case HardwareKey::VolumeDown:
       return "voldown";
+    case HardwareKey::Talk:
+      return "talk";
+    case HardwareKey::End:
+      return "endcall";
   }
   return "";
 }
@@ -59,7 +64,8 @@ bool StepVolume(int step) {
 }  // namespace
 
 std::optional<HardwareKey> HardwareKeyByName(std::string_view name) {
-  for (HardwareKey key : {HardwareKey::Power, HardwareKey::VolumeUp, HardwareKey::VolumeDown}) {
+  for (HardwareKey key : {HardwareKey::Power, HardwareKey::VolumeUp, HardwareKey::VolumeDown,
+                          HardwareKey::Talk, HardwareKey::End}) {
     if (KeyName(key) == name) {
       return key;
     }
@@ -76,6 +82,10 @@ bool PressHardwareKey(HardwareKey key) {
       return StepVolume(1);
     case HardwareKey::VolumeDown:
       return StepVolume(-1);
+    case HardwareKey::Talk:
+      return CurrentCallState() != CallState::Incoming || ConnectCall();
+    case HardwareKey::End:
+      return CurrentCallState() == CallState::Idle || DisconnectCall();
   }
   return false;
 }

@@ -1,6 +1,6 @@
 // The keys on the phone's case, pressed as a person presses them: the
-// device answers them itself, as its power manager and volume driver do.
-// No Kivanta program answers them.
+// device answers them itself, as its power manager, volume driver and
+// phone application do. No Kivanta program answers them.
 #pragma once
 
 #include <cstdint>
@@ -9,17 +9,18 @@
 
 namespace platform::emulated {
 
-enum class HardwareKey { Power, VolumeUp, VolumeDown };
+enum class HardwareKey { Power, VolumeUp, VolumeDown, Talk, End };
 
-// "power", "volup", "voldown".
+// "power", "volup", "voldown", "talk", "endcall" (the phone's red key).
 std::optional<HardwareKey> HardwareKeyByName(std::string_view name);
 
 // Journals the press, then answers it. Power: a device that is on suspends
 // (the display goes dark); a suspended one comes on again (the display
 // lights). Volume: the system volume one level up or down the six of the
 // settings editor (0 to 5), in the registry's Volume and wave device 0, as
-// both channels; a step past either end changes nothing. False when the
-// device could not be changed.
+// both channels; a step past either end changes nothing. Talk answers an
+// incoming call, End ends a call; without one they change nothing. False
+// when the device could not be changed.
 bool PressHardwareKey(HardwareKey key);
 
 // Whether the device is suspended (the power key's last press sent it to

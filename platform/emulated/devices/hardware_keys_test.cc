@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/emulated/telephony/ril_calls.h"
 #include "platform/registry.h"
 #include "platform/wave.h"
 #include "tests/support/test_device.h"
@@ -79,10 +80,31 @@ TEST(HardwareKeysTest, ThePowerKeySuspendsAndWakesTheDevice) {
                    "SetSystemPowerState NULL 0x10000 0x1000"}));
 }
 
+// Given a call, the phone application's keys should answer and end it as
+// the network's answer and hang-up do; without one they change nothing.
+TEST(HardwareKeysTest, TheTalkAndEndKeysAnswerAndEndACall) {
+  kiv::test::TestDevice device;
+  EXPECT_TRUE(PressHardwareKey(HardwareKey::Talk));
+  EXPECT_TRUE(PressHardwareKey(HardwareKey::End));
+  EXPECT_EQ(CurrentCallState(), CallState::Idle);
+  ASSERT_TRUE(InjectIncomingCall(u"0612345678"));
+  ASSERT_TRUE(PressHardwareKey(HardwareKey::Talk));
+  EXPECT_EQ(CurrentCallState(), CallState::Connected);
+  ASSERT_TRUE(PressHardwareKey(HardwareKey::Talk));  // answered already
+  EXPECT_EQ(CurrentCallState(), CallState::Connected);
+  ASSERT_TRUE(PressHardwareKey(HardwareKey::End));
+  EXPECT_EQ(CurrentCallState(), CallState::Idle);
+  ASSERT_TRUE(InjectIncomingCall(u"0612345678"));
+  ASSERT_TRUE(PressHardwareKey(HardwareKey::End));  // turned away
+  EXPECT_EQ(CurrentCallState(), CallState::Idle);
+}
+
 TEST(HardwareKeysTest, NamesOfTheKeys) {
   EXPECT_EQ(HardwareKeyByName("power"), HardwareKey::Power);
   EXPECT_EQ(HardwareKeyByName("volup"), HardwareKey::VolumeUp);
   EXPECT_EQ(HardwareKeyByName("voldown"), HardwareKey::VolumeDown);
+  EXPECT_EQ(HardwareKeyByName("talk"), HardwareKey::Talk);
+  EXPECT_EQ(HardwareKeyByName("endcall"), HardwareKey::End);
   EXPECT_EQ(HardwareKeyByName("Power"), std::nullopt);
   EXPECT_EQ(HardwareKeyByName("return"), std::nullopt);
 }

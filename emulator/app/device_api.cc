@@ -26,7 +26,7 @@
 #include "emulator/operate/child_reaper.h"
 #include "platform/codepage.h"
 #include "platform/emulated/clock/device_clock.h"
-#include "platform/emulated/devices/hardware_keys.h"
+#include "platform/emulated/shell/hardware_keys.h"
 #include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/storage/journal_entries.h"
 #include "platform/emulated/toolkit/gdi_state.h"

@@ -2,11 +2,10 @@
 
 #include <string>
 
+#include "platform/emulated/ipc/window_table.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/screen_extent.h"
 #include "platform/emulated/storage/service_text.h"
-#include "platform/emulated/toolkit/toolkit.h"
-#include "platform/emulated/toolkit/window_table.h"
 #include "platform/journal.h"
 #include "platform/window.h"
 
@@ -89,7 +88,7 @@ int32_t ChangeDisplaySettingsEx(const DevMode& mode, uint32_t flags) {
   if (const emulated::ScreenExtent after = emulated::ReportedScreenExtent(); after != before) {
     // Each resized window's owner paints it anew, as after the shell's resize.
     for (Hwnd hwnd : emulated::LayOutTurnedScreen(before, after)) {
-      PostMessage(hwnd, emulated::kResizedMessage, 0, 0);
+      PostMessage(hwnd, emulated::kWindowResizedMessage, 0, 0);
     }
   }
   return DISP_CHANGE_SUCCESSFUL;

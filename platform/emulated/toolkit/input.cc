@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/emulated/ipc/window_table.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/toolkit/ui_store.h"
-#include "platform/emulated/toolkit/window_table.h"
 
 namespace platform::emulated {
 
@@ -165,6 +165,8 @@ void DescribeTree(Hwnd hwnd, int depth, const std::map<Hwnd, std::string>& store
 
 }  // namespace
 
+static_assert(IsToolkitMessage(kWindowResizedMessage));
+
 LResult HandleToolkitMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
     case kRunOnOwnerMessage:
@@ -180,7 +182,7 @@ LResult HandleToolkitMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam 
     case kScrollMessage:
       HandleScroll(hwnd, Unpack(lParam), static_cast<int>(static_cast<int32_t>(wParam)));
       return 1;
-    case kResizedMessage:
+    case kWindowResizedMessage:
       InvalidateRect(hwnd, Erase::Yes);
       return 1;
     case kCharMessage:

@@ -83,8 +83,7 @@ inline constexpr uint32_t kTapMessage = 0x03A1;  // wParam flags, lParam x | y <
 inline constexpr uint32_t kKeyMessage = 0x03A2;
 inline constexpr uint32_t kCharMessage = 0x03A3;
 inline constexpr uint32_t kScrollMessage = 0x03A4;  // wParam rows, lParam x | y << 16 (screen)
-// The shell gave the window a new size (the display turned): paint it anew.
-inline constexpr uint32_t kResizedMessage = 0x03A5;
+// 0x03A5: kWindowResizedMessage (ipc/window_table.h), the display turned.
 inline constexpr uint32_t kToolkitLast = 0x03AF;
 inline constexpr WParam kDoubleTapFlag = 0x10000;
 // With a key: shift held (an edit field's selection grows).
@@ -98,6 +97,10 @@ LResult HandleToolkitMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam 
 // Before the calling thread waits for messages: paints its windows that wait
 // for it, and writes the state of changed controls for the screen.
 void BeforeIdle();
+
+// Gives the message layer the toolkit's own messages and BeforeIdle; before
+// the process's first window.
+void InstallToolkitHooks();
 
 // Dialogs of this process.
 void BeginDialog(Hwnd dialog);

@@ -1,4 +1,4 @@
-#include "platform/emulated/devices/hardware_keys.h"
+#include "platform/emulated/shell/hardware_keys.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The keys on the phone's case: the device's own answer, journaled.
-#include "platform/emulated/devices/hardware_keys.h"
+#include "platform/emulated/shell/hardware_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -38,6 +38,12 @@ constexpr CommandEntry kCommands[] = {
      R"(  windows
       One top-level window a line: handle, process, title.
 )"},
+    {"processes", ProcessesCommand,
+     R"(  processes [--json]
+      The device's processes, oldest first: id, state (busy, idle: waiting
+      for messages, simulated: no program behind it), program and words,
+      with its top-level windows below it: handle and title.
+)"},
     {"screen", ScreenCommand,
      R"(  screen [--json]
       The visible windows, topmost first, with their controls: text, style,
@@ -55,6 +61,12 @@ constexpr CommandEntry kCommands[] = {
     {"key", KeyCommand,
      R"(  key return|escape|back|up|down|left|right|home|end|delete [--shift]
       Presses a key for the control that has the focus, then settles.
+  key power|volup|voldown|talk|endcall
+      Presses a key on the phone's case: power suspends the device (its
+      display goes dark) or wakes it; the volume keys move the system
+      volume one of the settings editor's six levels up or down; talk
+      answers an incoming call and endcall ends a call, as the phone
+      application does.
 )"},
     {"close", CloseCommand,
      R"(  close TITLE
@@ -148,6 +160,12 @@ constexpr CommandEntry kCommands[] = {
       the way at its time, in order, and waiting for the device to be idle
       after each (default 30 s; exit 1 naming the process still busy).
       Refused under a running clock.
+  clock advance --to "YYYY-MM-DD HH:MM:SS" [--timeout SECONDS]
+      The same, up to that moment.
+  clock next [--days N] [--timeout SECONDS]
+      The same, up to the next mode change that a preview of the coming N
+      days (default 7) finds, which it prints first; exit 1 when there is
+      none.
 )"},
     {"start", StartCommand,
      R"(  start [--http ADDRESS:PORT]
@@ -172,6 +190,14 @@ constexpr CommandEntry kCommands[] = {
       they seem to. A copy of the device runs ahead until the next switch
       and the hold's end, at most N days (default 7); --timeline runs it
       all N days and lists every switch on the way.
+)"},
+    {"switches", SwitchesCommand,
+     R"(  switches [--last N] [--json]
+      The last N switches of mode (default 10), oldest first: time, from
+      which mode to which, cause, the journal entries and seconds it took
+      (the steps of the event log where logging is on), and each device
+      value it changed with its value before and after; the values it
+      wrote unchanged are counted.
 )"},
 };
 

@@ -19,11 +19,14 @@
 #include "emulator/cli/screen_commands.h"
 #include "emulator/explain/call_log.h"
 #include "emulator/explain/device_view.h"
+#include "emulator/explain/process_view.h"
+#include "emulator/explain/switch_report.h"
 #include "emulator/explain/why.h"
 #include "emulator/import/calendar_import.h"
 #include "emulator/operate/child_reaper.h"
 #include "platform/codepage.h"
 #include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/shell/hardware_keys.h"
 #include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/storage/journal_entries.h"
 #include "platform/emulated/toolkit/gdi_state.h"
@@ -134,11 +137,16 @@ HttpResponse Input(const HttpRequest& request) {
       }
       delivered = em::InjectScroll({*x, *y}, static_cast<int>(*rows));
     }
+  } else if (kind == "key" && body->value("key", Json()).is_string() &&
+             em::HardwareKeyByName((*body)["key"].get<std::string>())) {
+    delivered = em::PressHardwareKey(*em::HardwareKeyByName((*body)["key"].get<std::string>()));
   } else if (kind == "key") {
     std::optional<uint32_t> key =
         body->value("key", Json()).is_string() ? cli::KeyByName((*body)["key"]) : std::nullopt;
     if (!key) {
-      return ErrorReply(400, "key: return, escape, back, up, down, left, right, home, end, delete");
+      return ErrorReply(400,
+                        "key: return, escape, back, up, down, left, right, home, end, delete, "
+                        "power, volup, voldown, talk, endcall");
     }
     std::optional<bool> shift = Flag(*body, "shift");
     if (!shift) {
@@ -274,6 +282,9 @@ class Api {
     if (!kPageCommands.contains(words->front())) {
       return ErrorReply(403, "command not offered: " + words->front());
     }
+    if (words->front() == "clock" && words->size() > 1 && (*words)[1] == "next") {
+      return ErrorReply(403, "clock next runs a preview: POST /api/clock/next");
+    }
     // One at a time: they share this process's device state. The programs a
     // command starts are its own to wait for; what ended meanwhile is
     // collected after it.
@@ -340,6 +351,23 @@ class Api {
                                                           : output.err}}));
     }
     return Reply(why);
+  }
+
+  // The clock moved on to the next mode change: the preview that finds it
+  // runs on a copy of the device, from a process of its own as `why` does.
+  HttpResponse ClockNext(const HttpRequest& request) {
+    std::optional<int64_t> days = NumberOr(request.Param("days"), 7, 1, 366);
+    if (!days) {
+      return ErrorReply(400, "days: 1 to 366");
+    }
+    std::lock_guard lock(m_whyMutex);
+    CommandOutput output;
+    {
+      auto children = HoldChildren();
+      output = m_preview({"clock", "next", "--days", std::to_string(*days)});
+    }
+    ReapEndedChildren();
+    return Reply(Json{{"exitCode", output.exitCode}, {"out", output.out}, {"err", output.err}});
   }
 
   HttpResponse ImportFile(const HttpRequest& request, const char* store) {
@@ -419,6 +447,15 @@ HttpResponse Calendar(const HttpRequest& request) {
     return ErrorReply(400, "after: an appointment id; limit: 1 to " + std::to_string(kPageRows));
   }
   return Reply(CalendarPageJson(*after, static_cast<size_t>(*limit)));
+}
+
+// What the last switches changed: read here, nothing run.
+HttpResponse Switches(const HttpRequest& request) {
+  std::optional<int64_t> last = NumberOr(request.Param("last"), 10, 1, 10'000);
+  if (!last) {
+    return ErrorReply(400, "last: 1 to 10000");
+  }
+  return Reply(SwitchReportJson(ReadSwitchReport(static_cast<size_t>(*last))));
 }
 
 HttpResponse Journal(const HttpRequest& request) {
@@ -547,6 +584,8 @@ std::vector<web::ApiRoute> DeviceApiRoutes(const DeviceApiOptions& options) {
       {"GET", "/api/journal", Journal},
       {"GET", "/api/preview", [api](const HttpRequest& r) { return api->Preview(r); }},
       {"GET", "/api/why", [api](const HttpRequest& r) { return api->Why(r); }},
+      {"GET", "/api/switches", Switches},
+      {"GET", "/api/processes", get(ProcessesJson)},
       {"GET", "/api/mode", get(CurrentModeJson)},
       {"GET", "/api/ring", get(RingJson)},
       {"GET", "/api/calls", [](const HttpRequest&) { return Reply(CallLogJson(ReadCallLog())); }},
@@ -557,6 +596,7 @@ std::vector<web::ApiRoute> DeviceApiRoutes(const DeviceApiOptions& options) {
       {"GET", "/api/image", [api](const HttpRequest& r) { return api->Image(r); }},
       {"POST", "/api/input", Input},
       {"POST", "/api/command", [api](const HttpRequest& r) { return api->Command(r); }},
+      {"POST", "/api/clock/next", [api](const HttpRequest& r) { return api->ClockNext(r); }},
       {"POST", "/api/calendar/import",
        [api](const HttpRequest& r) { return api->ImportFile(r, "calendar"); }, kMaxUploadBytes},
       {"POST", "/api/contacts/import",

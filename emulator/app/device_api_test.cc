@@ -137,6 +137,33 @@ TEST_F(DeviceApiTest, ThePanelKeyLowersTheInputPanel) {
   EXPECT_NE(em::ReadJournal(0).back().line.find("SipShowIM SIPF_OFF"), std::string::npos);
 }
 
+// Given the case's keys from the page, the device should answer them as
+// its own keys do.
+TEST_F(DeviceApiTest, TheCasesKeysReachTheDevice) {
+  web::HttpResponse up = Call("POST /api/input", R"({"kind": "key", "key": "volup"})");
+  ASSERT_EQ(up.status, 200);
+  EXPECT_EQ(json::parse(up.body)["delivered"], true);
+  json volume = json::parse(
+      Call("POST /api/command", R"({"args": ["reg", "get", "HKCU", "\\ControlPanel\\Volume",
+                                             "Volume"]})")
+          .body);
+  EXPECT_EQ(volume["out"], "REG_DWORD 0xCCCCCCCC\n");
+  EXPECT_EQ(Call("POST /api/input", R"({"kind": "key", "key": "volume"})").status, 400);
+}
+
+// Given the clock moved to the next mode change from the page, the preview
+// that finds it should run apart and say what it found.
+TEST_F(DeviceApiTest, MovesTheClockToTheNextChangeApart) {
+  ASSERT_EQ(m_device.Kivdevice({"clock", "set", "2026-12-14 07:00:00"}).exitCode, 0);
+  web::HttpResponse next = Call("POST /api/clock/next", "", {{"days", "1"}});
+  ASSERT_EQ(next.status, 200);
+  json answer = json::parse(next.body);
+  EXPECT_EQ(answer["exitCode"], 1);  // a fresh device has no rule that switches
+  EXPECT_NE(answer["err"].get<std::string>().find("no mode change within 1 day"), std::string::npos)
+      << answer.dump();
+  EXPECT_EQ(Call("POST /api/clock/next", "", {{"days", "0"}}).status, 400);
+}
+
 // Given commands from the page, we should run the offered ones in this
 // process with their output, error line and exit code, and refuse the rest.
 TEST_F(DeviceApiTest, RunsOfferedCommandsInProcess) {
@@ -152,8 +179,8 @@ TEST_F(DeviceApiTest, RunsOfferedCommandsInProcess) {
   EXPECT_EQ(missing["exitCode"], 1);
   EXPECT_NE(missing["err"].get<std::string>().find("no such key"), std::string::npos);
 
-  for (const char* body :
-       {R"({"args": ["init", "--force"]})", R"({"args": ["start"]})", R"({"args": ["preview"]})"}) {
+  for (const char* body : {R"({"args": ["init", "--force"]})", R"({"args": ["start"]})",
+                           R"({"args": ["preview"]})", R"({"args": ["clock", "next"]})"}) {
     EXPECT_EQ(Call("POST /api/command", body).status, 403) << body;
   }
   for (const char* body :
@@ -208,6 +235,8 @@ TEST_F(DeviceApiTest, RefusesMalformedQueryNumbers) {
       {"GET /api/calendar", "limit", "99999"},
       {"GET /api/preview", "days", "-"},
       {"GET /api/preview", "days", "--5"},
+      {"GET /api/switches", "last", "0"},
+      {"GET /api/switches", "last", "x"},
   };
   for (const Case& c : cases) {
     web::HttpResponse response = Call(c.route, "", {{c.name, c.value}});
@@ -219,6 +248,46 @@ TEST_F(DeviceApiTest, RefusesMalformedQueryNumbers) {
   }
   json journal = json::parse(Call("GET /api/journal", "", {{"since", "1000000000000000000"}}).body);
   EXPECT_TRUE(journal["entries"].empty()) << "a since beyond the journal is no since of 0";
+}
+
+// Given a switch by hand, the page should get its report as the command
+// prints it with --json.
+TEST_F(DeviceApiTest, ServesTheSwitchReport) {
+  ASSERT_EQ(m_device.Kivdevice({"exec", "KivTools", "SetMode", "4"}).exitCode, 0);
+  web::HttpResponse response = Call("GET /api/switches", "", {{"last", "1"}});
+  ASSERT_EQ(response.status, 200);
+  json report = json::parse(response.body);
+  ASSERT_EQ(report["switches"].size(), 1u);
+  const json& entry = report["switches"][0];
+  EXPECT_EQ(entry["title"], "Normal -> Loud");
+  EXPECT_EQ(entry["cause"], "by hand");
+  EXPECT_EQ(entry["changed"][0]["name"], "System Volume");
+  EXPECT_EQ(entry["changed"][0]["beforeWords"], "60%");
+  EXPECT_EQ(entry["changed"][0]["afterWords"], "100%");
+  EXPECT_EQ(json::parse(m_device.Kivdevice({"switches", "--last", "1", "--json"}).out), report);
+}
+
+// Given the background window running, the page should list it under its
+// process, beside the phone's simulated programs.
+TEST_F(DeviceApiTest, ListsProcessesWithTheirWindows) {
+  ASSERT_EQ(m_device.Kivdevice({"exec", "KivTools", "Boot"}).exitCode, 0);
+  web::HttpResponse response = Call("GET /api/processes");
+  ASSERT_EQ(response.status, 200);
+  json listing = json::parse(response.body);
+  std::map<std::string, json> byProgram;
+  for (const json& process : listing["processes"]) {
+    byProgram[process["program"]] = process;
+  }
+  const json& tools = byProgram["\\Program Files\\Kivanta\\KivTools.exe"];
+  EXPECT_EQ(tools["commandLine"], "Boot");
+  EXPECT_EQ(tools["state"], "idle");
+  ASSERT_EQ(tools["windows"].size(), 1u) << listing.dump();
+  EXPECT_EQ(tools["windows"][0]["title"], "KivWnd");
+  EXPECT_EQ(tools["windows"][0]["visible"], false);
+  EXPECT_EQ(byProgram["\\Windows\\cprog.exe"]["state"], "simulated");
+  ASSERT_EQ(listing["windows"].size(), 1u);
+  EXPECT_EQ(listing["windows"][0]["program"], tools["program"]);
+  m_device.Kivdevice({"poweroff"});
 }
 
 // Given more journal entries and appointments than a page holds, each

@@ -1,8 +1,11 @@
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
 #include "emulator/cli/command.h"
+#include "emulator/cli/option_words.h"
 #include "emulator/cli/process_commands.h"
+#include "emulator/explain/preview.h"
 #include "emulator/operate/clock_advance.h"
 #include "emulator/operate/duration.h"
 #include "platform/codepage.h"
@@ -14,7 +17,8 @@ namespace {
 
 constexpr const char* kUsage =
     "clock show | set \"YYYY-MM-DD HH:MM:SS\" | offset MILLISECONDS | real | "
-    "advance DURATION [--timeout SECONDS]";
+    "advance DURATION|--to \"YYYY-MM-DD HH:MM:SS\" [--timeout SECONDS] | "
+    "next [--days N] [--timeout SECONDS]";
 
 void Show(std::ostream& out) {
   using namespace platform::emulated;
@@ -56,16 +60,51 @@ bool Change(const std::vector<std::string>& args) {
   throw CommandError(std::string("usage: kivdevice ") + kUsage);
 }
 
+constexpr platform::FileTime kDay = 864'000'000'000;
+constexpr int kDefaultNextDays = 7;
+
+// Where an advance goes: a span, a moment, or the next mode change.
 struct AdvanceArgs {
+  enum class To { Span, Moment, NextChange } to = To::Span;
   platform::FileTime span = 0;
+  platform::FileTime moment = 0;
+  int days = kDefaultNextDays;  // how far to look for the next change
+  std::string given;            // the words that said where to
   std::chrono::milliseconds idleTimeout = kDefaultIdleTimeout;
 };
 
-AdvanceArgs ParseAdvance(const std::vector<std::string>& args) {
-  if (args.size() != 2 && (args.size() != 4 || args[2] != "--timeout")) {
-    throw CommandError(std::string("usage: kivdevice ") + kUsage);
-  }
+// "advance DURATION", "advance --to TIME", "next [--days N]"; each may end
+// in "--timeout SECONDS".
+AdvanceArgs ParseAdvance(std::vector<std::string> args) {
   AdvanceArgs parsed;
+  if (args.size() >= 3 && args[args.size() - 2] == "--timeout") {
+    parsed.idleTimeout = ParseIdleTimeout(args.back());
+    args.resize(args.size() - 2);
+  }
+  const std::string usage = std::string("usage: kivdevice ") + kUsage;
+  if (args[0] == "next") {
+    parsed.to = AdvanceArgs::To::NextChange;
+    parsed.given = "next";
+    if (args.size() == 3 && args[1] == "--days") {
+      parsed.days = ParseDayCount(args[2]);
+    } else if (args.size() != 1) {
+      throw CommandError(usage);
+    }
+    return parsed;
+  }
+  if (args.size() == 3 && args[1] == "--to") {
+    std::optional<platform::SystemTime> time = platform::emulated::ParseDeviceTime(args[2]);
+    if (!time) {
+      throw CommandError("'" + args[2] + "' is not a time \"YYYY-MM-DD HH:MM:SS\"");
+    }
+    parsed.to = AdvanceArgs::To::Moment;
+    parsed.given = args[2];
+    parsed.moment = platform::SystemTimeToFileTime(*time);
+    return parsed;
+  }
+  if (args.size() != 2) {
+    throw CommandError(usage);
+  }
   std::optional<platform::FileTime> span = ParseDuration(args[1]);
   if (!span) {
     throw CommandError("'" + args[1] +
@@ -73,33 +112,66 @@ AdvanceArgs ParseAdvance(const std::vector<std::string>& args) {
                        std::to_string(kMaxSpanDays) + "d)");
   }
   parsed.span = *span;
-  if (args.size() == 4) {
-    parsed.idleTimeout = ParseIdleTimeout(args[3]);
-  }
+  parsed.given = args[1];
   return parsed;
+}
+
+// The span from the frozen clock to the moment asked for: a time, or the
+// next mode change a preview of the copy finds (printed first).
+platform::FileTime SpanOf(const Invocation& invocation, const AdvanceArgs& parsed,
+                          std::ostream& out) {
+  using namespace platform::emulated;
+  const platform::FileTime now = GetClockState().frozenAt;
+  platform::FileTime moment = parsed.moment;
+  if (parsed.to == AdvanceArgs::To::Span) {
+    return parsed.span;
+  }
+  if (parsed.to == AdvanceArgs::To::NextChange) {
+    const std::filesystem::path root = std::filesystem::absolute(OpenDevice(invocation));
+    const std::vector<ModeChange> changes = ModeChangesOf(
+        PreviewSwitchEvents(root, parsed.days, parsed.idleTimeout, PreviewExtent::UntilNextSwitch)
+            .events);
+    if (changes.empty()) {
+      throw CommandError("no mode change within " + std::to_string(parsed.days) +
+                             (parsed.days == 1 ? " day" : " days") + "; the clock stays at " +
+                             FormatDeviceTime(now),
+                         1);
+    }
+    out << "next  " << FormatModeChange(changes.front()) << "\n";
+    moment = changes.front().at;
+  }
+  if (moment < now) {
+    throw CommandError("'" + FormatDeviceTime(moment) + "' is before the clock's " +
+                       FormatDeviceTime(now) + "; set it with kivdevice clock set");
+  }
+  if (moment - now > kMaxSpanDays * kDay) {
+    throw CommandError("'" + FormatDeviceTime(moment) + "' is more than " +
+                       std::to_string(kMaxSpanDays) + " days ahead");
+  }
+  return moment - now;
 }
 
 // The frozen clock is moved from start to start; a running clock is left
 // alone (it would move on during the starts, and an offset jump would skip
 // the order of the starts).
-int Advance(const Invocation& invocation, std::ostream& out) {
-  const std::vector<std::string>& args = invocation.args;
+int Advance(const Invocation& invocation, const AdvanceArgs& parsed, std::ostream& out) {
   using namespace platform::emulated;
-  AdvanceArgs parsed = ParseAdvance(args);
   if (!GetClockState().frozen) {
-    throw CommandError(
-        "clock advance needs a frozen clock; freeze it first with kivdevice clock set "
-        "\"YYYY-MM-DD HH:MM:SS\"",
-        1);
+    throw CommandError("clock " + invocation.args[0] +
+                           " needs a frozen clock; freeze it first with kivdevice clock set "
+                           "\"YYYY-MM-DD HH:MM:SS\"",
+                       1);
   }
+  const platform::FileTime span = SpanOf(invocation, parsed, out);
   // The last time "clock set" takes.
   const platform::FileTime last =
       platform::SystemTimeToFileTime(platform::SystemTime{9999, 12, 0, 31, 23, 59, 59, 999});
-  if (GetClockState().frozenAt > last - parsed.span) {
-    throw CommandError("'" + args[1] + "' would move the clock past the year 9999; it stays at " +
+  if (GetClockState().frozenAt > last - span) {
+    throw CommandError("'" + parsed.given +
+                       "' would move the clock past the year 9999; it stays at " +
                        FormatDeviceTime(DeviceNow()));
   }
-  AdvanceOutcome outcome = AdvanceFrozenClock(parsed.span, parsed.idleTimeout);
+  AdvanceOutcome outcome = AdvanceFrozenClock(span, parsed.idleTimeout);
   int failed = 0;
   for (const FiredRequest& fired : outcome.fired) {
     std::string path = platform::WideToMultiByte(fired.request.path);
@@ -124,16 +196,18 @@ int Advance(const Invocation& invocation, std::ostream& out) {
 }  // namespace
 
 int ClockCommand(const Invocation& invocation, std::ostream& out) {
-  ExpectArgs(invocation, 1, 4, kUsage);
+  ExpectArgs(invocation, 1, 5, kUsage);
   const std::string& verb = invocation.args[0];
   bool show = verb == "show" && invocation.args.size() == 1;
-  if (!show && verb != "set" && verb != "offset" && verb != "real" && verb != "advance") {
+  if (!show && verb != "set" && verb != "offset" && verb != "real" && verb != "advance" &&
+      verb != "next") {
     throw CommandError(std::string("usage: kivdevice ") + kUsage);
   }
-  if (verb == "advance") {
-    ParseAdvance(invocation.args);  // bad words fail before the device is opened
+  if (verb == "advance" || verb == "next") {
+    // Bad words fail before the device is opened.
+    const AdvanceArgs parsed = ParseAdvance(invocation.args);
     OpenDevice(invocation);
-    return Advance(invocation, out);
+    return Advance(invocation, parsed, out);
   }
   OpenDevice(invocation);
   if (!show && !Change(invocation.args)) {

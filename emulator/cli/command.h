@@ -59,5 +59,6 @@ int ContactsCommand(const Invocation& invocation, std::ostream& out);
 int PreviewCommand(const Invocation& invocation, std::ostream& out);
 int StatesCommand(const Invocation& invocation, std::ostream& out);
 int WhyCommand(const Invocation& invocation, std::ostream& out);
+int SwitchesCommand(const Invocation& invocation, std::ostream& out);
 
 }  // namespace emulator::cli

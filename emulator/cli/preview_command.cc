@@ -1,4 +1,5 @@
 #include "emulator/cli/command.h"
+#include "emulator/cli/option_words.h"
 #include "emulator/cli/process_commands.h"
 #include "emulator/explain/device_view.h"
 #include "emulator/explain/preview.h"
@@ -17,18 +18,7 @@ int ParseDays(const std::vector<std::string>& args) {
   if (args.size() != 2 || args[0] != "--days") {
     throw CommandError(std::string("usage: kivdevice ") + kUsage);
   }
-  const std::string& text = args[1];
-  int days = 0;
-  bool digits = !text.empty() && text.size() <= 3 &&
-                text.find_first_not_of("0123456789") == std::string::npos;
-  if (digits) {
-    days = std::stoi(text);
-  }
-  if (days < 1 || days > kMaxSpanDays) {
-    throw CommandError("'" + text + "' is not a number of days (1 to " +
-                       std::to_string(kMaxSpanDays) + ")");
-  }
-  return days;
+  return ParseDayCount(args[1]);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ inline constexpr std::chrono::seconds kDefaultIdleTimeout{30};
 
 int WaitIdleCommand(const Invocation& invocation, std::ostream& out);
 int WindowsCommand(const Invocation& invocation, std::ostream& out);
+int ProcessesCommand(const Invocation& invocation, std::ostream& out);
 int PoweroffCommand(const Invocation& invocation, std::ostream& out);
 int WakeupsCommand(const Invocation& invocation, std::ostream& out);
 

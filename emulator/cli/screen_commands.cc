@@ -7,6 +7,7 @@
 #include "emulator/cli/screen_commands.h"
 #include "emulator/explain/device_view.h"
 #include "platform/codepage.h"
+#include "platform/emulated/shell/hardware_keys.h"
 #include "platform/emulated/toolkit/input.h"
 #include "platform/journal.h"
 #include "platform/window.h"
@@ -42,7 +43,8 @@ uint32_t ParseKey(const std::string& name) {
   std::optional<uint32_t> key = KeyByName(name);
   if (!key) {
     throw CommandError("unknown key '" + name +
-                       "' (return, escape, back, up, down, left, right, home, end, delete)");
+                       "' (return, escape, back, up, down, left, right, home, end, delete; "
+                       "on the case: power, volup, voldown, talk, endcall)");
   }
   return *key;
 }
@@ -85,6 +87,16 @@ int KeyCommand(const Invocation& invocation, std::ostream&) {
   ExpectArgs(invocation, 1, 2, "key NAME [--shift]");
   if (invocation.args.size() == 2 && invocation.args[1] != "--shift") {
     throw CommandError("usage: kivdevice key NAME [--shift]");
+  }
+  if (std::optional<platform::emulated::HardwareKey> button =
+          platform::emulated::HardwareKeyByName(invocation.args[0]);
+      button && invocation.args.size() == 1) {
+    OpenDevice(invocation);
+    if (!platform::emulated::PressHardwareKey(*button)) {
+      throw CommandError("the device did not take the key", 1);
+    }
+    WaitForIdleDevice(kDefaultIdleTimeout);
+    return 0;
   }
   uint32_t key = ParseKey(invocation.args[0]) |
                  (invocation.args.size() == 2 ? platform::emulated::kShiftKeyFlag : 0);

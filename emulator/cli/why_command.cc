@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "emulator/cli/command.h"
+#include "emulator/cli/option_words.h"
 #include "emulator/cli/process_commands.h"
 #include "emulator/explain/why.h"
 #include "emulator/operate/duration.h"
@@ -19,15 +20,7 @@ int ParseDays(const std::vector<std::string>& args) {
   if (args.size() != 2 || args[0] != "--days") {
     throw CommandError(std::string("usage: kivdevice ") + kUsage);
   }
-  const std::string& text = args[1];
-  const bool digits = !text.empty() && text.size() <= 3 &&
-                      text.find_first_not_of("0123456789") == std::string::npos;
-  const int days = digits ? std::stoi(text) : 0;
-  if (days < 1 || days > kMaxSpanDays) {
-    throw CommandError("'" + text + "' is not a number of days (1 to " +
-                       std::to_string(kMaxSpanDays) + ")");
-  }
-  return days;
+  return ParseDayCount(args[1]);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <map>
 
 #include "emulator/cli/process_commands.h"
+#include "emulator/explain/process_view.h"
 #include "platform/codepage.h"
 #include "platform/emulated/ipc/window_table.h"
 #include "platform/emulated/process/process_table.h"
@@ -39,6 +40,16 @@ int WindowsCommand(const Invocation& invocation, std::ostream& out) {
     out << Hex(static_cast<uint32_t>(hwnd)) << " " << process << " " << JournalWord(row->title)
         << "\n";
   }
+  return 0;
+}
+
+int ProcessesCommand(const Invocation& given, std::ostream& out) {
+  Invocation invocation = given;
+  const bool json = TakeJsonOption(invocation);
+  ExpectArgs(invocation, 0, 0, "processes [--json]");
+  OpenDevice(invocation);
+  const Json processes = ProcessesJson();
+  out << (json ? JsonText(processes) + "\n" : FormatProcesses(processes));
   return 0;
 }
 

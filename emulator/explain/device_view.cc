@@ -13,6 +13,7 @@
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/journal_entries.h"
 #include "platform/emulated/storage/registry_text.h"
+#include "platform/emulated/storage/screen_extent.h"
 #include "platform/emulated/storage/service_text.h"
 #include "platform/emulated/telephony/radio_state.h"
 #include "platform/emulated/telephony/ril_calls.h"
@@ -65,6 +66,20 @@ std::string Minutes(platform::FileTime time) {
   return em::FormatDeviceTime(time).substr(0, 16);
 }
 
+// The display's turn clockwise in degrees, for the page to draw the phone.
+int OrientationDegrees() {
+  switch (em::ReadMetaNumber(em::kMetaDisplayOrientation, 0)) {
+    case 1:
+      return 90;
+    case 2:
+      return 180;
+    case 4:
+      return 270;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 std::string JsonText(const Json& value, int indent) {
@@ -93,8 +108,10 @@ Json ScreenJson() {
                            {"paint", paint.is_array() ? paint : Json::array()},
                            {"controls", Controls(hwnd, stored)}});
   }
-  return Json{{"width", em::ReadMetaNumber("screen_width", 240)},
-              {"height", em::ReadMetaNumber("screen_height", 320)},
+  const em::ScreenExtent screen = em::ReportedScreenExtent();
+  return Json{{"width", screen.width},
+              {"height", screen.height},
+              {"orientation", OrientationDegrees()},
               {"dpi", em::ReadMetaNumber("screen_dpi", 96)},
               {"sip", em::ReadMeta("state.sip").value_or("") == "raised"},
               {"windows", windows}};

@@ -24,6 +24,9 @@ constexpr FileTime kMinute = 600'000'000;
 
 // The first device call of every mode application (LIKE: any case).
 constexpr std::string_view kApply = "RegSetValue HKCU \\ControlPanel\\Volume Volume %";
+// The device's operator journals under this name: its own writes (a volume
+// key, `reg set`) are no program's, and begin no mode application.
+constexpr std::string_view kOperator = "kivdevice";
 // A run-at-time request of the main program.
 constexpr std::string_view kToolsRequest = "CeRunAppAtTime %kivtools.exe%";
 
@@ -43,9 +46,13 @@ std::optional<em::JournalEntry> LastEntryLike(std::string_view pattern, const Wi
   }
   em::Statement row = db->Prepare(
       "SELECT seq, time, pid, process, service, line FROM journal "
-      "WHERE seq < ?1 AND seq > ?4 AND line LIKE ?2 AND (?3 < 0 OR pid = ?3) "
+      "WHERE seq < ?1 AND seq > ?4 AND line LIKE ?2 AND (?3 < 0 OR pid = ?3) AND process <> ?5 "
       "ORDER BY seq DESC LIMIT 1");
-  row.Bind(1, within.before).Bind(2, pattern).Bind(3, within.pid).Bind(4, within.after);
+  row.Bind(1, within.before)
+      .Bind(2, pattern)
+      .Bind(3, within.pid)
+      .Bind(4, within.after)
+      .Bind(5, kOperator);
   if (!row.Next()) {
     return std::nullopt;
   }
@@ -184,27 +191,52 @@ LastApply ApplyOf(const em::JournalEntry& apply) {
   return {apply.time, trigger, starter.module, starter.commandLine};
 }
 
-std::optional<em::JournalEntry> LastApplyEntry() {
-  return LastEntryLike(kApply, {});
+// The newest `count` first entries of mode applications, newest first.
+std::vector<em::JournalEntry> LastApplyEntries(size_t count) {
+  std::vector<em::JournalEntry> entries;
+  std::optional<em::DbSession> db = em::OpenDeviceDb();
+  if (!db) {
+    return entries;
+  }
+  em::Statement row = db->Prepare(
+      "SELECT seq, time, pid, process, service, line FROM journal "
+      "WHERE line LIKE ?1 AND process <> ?3 ORDER BY seq DESC LIMIT ?2");
+  row.Bind(1, kApply).Bind(2, static_cast<int64_t>(count)).Bind(3, kOperator);
+  while (row.Next()) {
+    entries.push_back({row.Int(0), static_cast<FileTime>(row.Int(1)), row.Int(2), row.Text(3),
+                       row.Text(4), row.Text(5)});
+  }
+  return entries;
 }
 
 }  // namespace
 
 std::optional<LastApply> FindLastApply() {
-  std::optional<em::JournalEntry> apply = LastApplyEntry();
-  return apply ? std::optional(ApplyOf(*apply)) : std::nullopt;
+  std::vector<em::JournalEntry> apply = LastApplyEntries(1);
+  return apply.empty() ? std::nullopt : std::optional(ApplyOf(apply.front()));
+}
+
+std::vector<SwitchRecord> FindSwitches(size_t count) {
+  std::vector<SwitchRecord> records;
+  kiv::Hold after = kiv::ReadSwitchState(kProgramFolder).holdKind();
+  for (const em::JournalEntry& entry : LastApplyEntries(count)) {
+    const LastApply apply = ApplyOf(entry);
+    const kiv::Hold before = HoldBefore(apply.trigger, after, entry);
+    records.push_back(
+        {entry.seq, entry.pid, apply, kiv::CauseOfSwitch(apply.trigger, before, after)});
+    after = before;
+  }
+  std::reverse(records.begin(), records.end());
+  return records;
 }
 
 std::optional<LastSwitch> FindLastSwitch() {
-  std::optional<em::JournalEntry> apply = LastApplyEntry();
-  if (!apply) {
+  std::vector<SwitchRecord> last = FindSwitches(1);
+  if (last.empty()) {
     return std::nullopt;
   }
-  const LastApply last = ApplyOf(*apply);
-  const kiv::Hold after = kiv::ReadSwitchState(kProgramFolder).holdKind();
-  const kiv::Hold before = HoldBefore(last.trigger, after, *apply);
-  return LastSwitch{last.at, kiv::CauseOfSwitch(last.trigger, before, after), last.program,
-                    last.commandLine};
+  const SwitchRecord& record = last.front();
+  return LastSwitch{record.apply.at, record.cause, record.apply.program, record.apply.commandLine};
 }
 
 }  // namespace emulator

@@ -4,8 +4,11 @@
 // process table (which program started with which words) and the calendar.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "KivTools/rules/switch_cause.h"
 #include "platform/clock.h"
@@ -30,5 +33,18 @@ struct LastSwitch {
 
 // None when no program has applied a mode since the journal began.
 std::optional<LastSwitch> FindLastSwitch();
+
+// A mode application of the journal with its cause. The hold after each
+// is the hold before the one that followed it; the newest's is the hold
+// the device is in.
+struct SwitchRecord {
+  int64_t seq = 0;  // the journal entry it began with
+  int64_t pid = 0;  // host pid of the process that applied it
+  LastApply apply;
+  kiv::SwitchCause cause = kiv::SwitchCause::ByHand;
+};
+
+// The newest `count` mode applications, oldest first.
+std::vector<SwitchRecord> FindSwitches(size_t count);
 
 }  // namespace emulator

@@ -46,6 +46,24 @@ TEST(LastSwitchTest, ACellSetWhileTheProgramRunsIsItsCause) {
   EXPECT_EQ(last->trigger, kiv::Trigger::Cell);
 }
 
+// Given the device's own write of the system volume (`reg set`, as its
+// volume keys write it), no program applied a mode: it is no switch.
+TEST(LastSwitchTest, TheOperatorsOwnVolumeWriteIsNoSwitch) {
+  kiv::test::TestDevice device;
+  ASSERT_TRUE(
+      em::RecordLaunchedProcess(::getpid(), device.LastJournalSeq(), kTools, u"AppRunAtTime"));
+  platform::Journal("registry", kApply);
+  ASSERT_EQ(
+      device.Kivdevice({"reg", "set", "HKCU", "\\ControlPanel\\Volume", "Volume", "REG_DWORD", "0"})
+          .exitCode,
+      0);
+
+  std::optional<LastApply> last = FindLastApply();
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->trigger, kiv::Trigger::Scheduled);
+  EXPECT_EQ(FindSwitches(5).size(), 1u);
+}
+
 // Given a lock whose end was due, a switch by the background window on a
 // cell report should be named by the lock's end: the hold it ended, not the
 // cell that only decided the mode once the hold was free.

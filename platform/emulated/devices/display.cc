@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "platform/emulated/ipc/window_table.h"
 #include "platform/emulated/storage/device_db.h"
+#include "platform/emulated/storage/screen_extent.h"
 #include "platform/emulated/storage/service_text.h"
 #include "platform/journal.h"
+#include "platform/window.h"
 
 namespace platform {
 
@@ -14,7 +17,6 @@ using emulated::Hex;
 
 constexpr const char* kService = "display";
 constexpr std::string_view kMetaPower = "state.display.power";
-constexpr std::string_view kMetaOrientation = "state.display.orientation";
 // A device model whose display driver lacks the power escape sets this to 0.
 constexpr std::string_view kMetaPowerEscape = "device.display.power_escape";
 
@@ -80,12 +82,21 @@ int32_t ChangeDisplaySettingsEx(const DevMode& mode, uint32_t flags) {
   if (!KnownOrientation(mode.orientation)) {
     return DISP_CHANGE_BADMODE;
   }
-  emulated::WriteMetaNumber(kMetaOrientation, static_cast<uint32_t>(mode.orientation));
+  const emulated::ScreenExtent before = emulated::ReportedScreenExtent();
+  emulated::WriteMetaNumber(emulated::kMetaDisplayOrientation,
+                            static_cast<uint32_t>(mode.orientation));
+  if (const emulated::ScreenExtent after = emulated::ReportedScreenExtent(); after != before) {
+    // Each resized window's owner paints it anew, as after the shell's resize.
+    for (Hwnd hwnd : emulated::LayOutTurnedScreen(before, after)) {
+      PostMessage(hwnd, emulated::kWindowResizedMessage, 0, 0);
+    }
+  }
   return DISP_CHANGE_SUCCESSFUL;
 }
 
 DisplayOrientation GetDisplayOrientation() {
-  return static_cast<DisplayOrientation>(emulated::ReadMetaNumber(kMetaOrientation, 0));
+  return static_cast<DisplayOrientation>(
+      emulated::ReadMetaNumber(emulated::kMetaDisplayOrientation, 0));
 }
 
 }  // namespace platform

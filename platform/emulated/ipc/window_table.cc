@@ -4,6 +4,7 @@
 #include "platform/emulated/ipc/message_process.h"
 #include "platform/emulated/ipc/message_queue.h"
 #include "platform/emulated/storage/device_db.h"
+#include "platform/emulated/storage/screen_extent.h"
 
 namespace platform::emulated {
 
@@ -37,18 +38,14 @@ constexpr const char* kColumns =
     "hwnd, pid, start_time, thread, parent, class, title, style, rect_left, rect_top, "
     "rect_right, rect_bottom, visible";
 
-int ScreenSize(std::string_view name) {
-  std::optional<std::string> value = ReadMeta(name);
-  return value ? std::atoi(value->c_str()) : 0;
-}
-
 // Whether the window table and the desktop's size are already there: a
 // read spares each process start a write.
 bool DesktopInPlace(const DbSession& db) {
   Statement query = db.Prepare(
       "SELECT 1 FROM window WHERE hwnd = 1 AND rect_right = ? AND rect_bottom = ? "
       "AND EXISTS (SELECT 1 FROM sqlite_master WHERE name = 'window_parent')");
-  query.Bind(1, ScreenSize("screen_width")).Bind(2, ScreenSize("screen_height"));
+  const ScreenExtent screen = ReportedScreenExtent();
+  query.Bind(1, screen.width).Bind(2, screen.height);
   return query.Next();
 }
 
@@ -58,9 +55,10 @@ bool MakeDesktop(const DbSession& db) {
   }
   Transaction transaction(db);
   db.Exec(kSchema);
+  const ScreenExtent screen = ReportedScreenExtent();
   db.Prepare("UPDATE window SET rect_right = ?, rect_bottom = ? WHERE hwnd = 1")
-      .Bind(1, ScreenSize("screen_width"))
-      .Bind(2, ScreenSize("screen_height"))
+      .Bind(1, screen.width)
+      .Bind(2, screen.height)
       .Run();
   return transaction.Commit();
 }
@@ -293,6 +291,38 @@ bool SetWindowRowRect(Hwnd hwnd, const Rect& rect) {
                        .Bind(4, rect.bottom)
                        .Bind(5, static_cast<int64_t>(hwnd)),
                    *db);
+}
+
+std::vector<Hwnd> LayOutTurnedScreen(const ScreenExtent& before, const ScreenExtent& after) {
+  std::vector<Hwnd> resized;
+  std::optional<DbSession> db = OpenWindowDb();
+  if (!db) {
+    return resized;
+  }
+  Transaction transaction(*db);
+  db->Prepare("UPDATE window SET rect_right = ?, rect_bottom = ? WHERE hwnd = ?")
+      .Bind(1, after.width)
+      .Bind(2, after.height)
+      .Bind(3, static_cast<int64_t>(kDesktopWindow))
+      .Run();
+  Statement full = db->Prepare(
+      "SELECT hwnd FROM window WHERE parent = ?1 AND rect_left = 0 AND rect_right = ?2 AND "
+      "rect_bottom = ?3 AND rect_top < ?4");
+  full.Bind(1, static_cast<int64_t>(kDesktopWindow))
+      .Bind(2, before.width)
+      .Bind(3, before.height)
+      .Bind(4, after.height);
+  while (full.Next()) {
+    resized.push_back(static_cast<Hwnd>(full.Int(0)));
+  }
+  for (Hwnd hwnd : resized) {
+    db->Prepare("UPDATE window SET rect_right = ?, rect_bottom = ? WHERE hwnd = ?")
+        .Bind(1, after.width)
+        .Bind(2, after.height)
+        .Bind(3, static_cast<int64_t>(hwnd))
+        .Run();
+  }
+  return transaction.Commit() ? resized : std::vector<Hwnd>{};
 }
 
 bool RaiseWindowRow(Hwnd hwnd) {

@@ -9,9 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/emulated/storage/screen_extent.h"
 #include "platform/window.h"
 
 namespace platform::emulated {
+
+// Posted to a window that the display's turn resized: its owner paints it
+// anew at its new size. One of the toolkit's own messages (toolkit.h).
+inline constexpr uint32_t kWindowResizedMessage = 0x03A5;
 
 // The root of the tree, a row of its own that no process owns.
 inline constexpr Hwnd kDesktopWindow = static_cast<Hwnd>(1);
@@ -46,6 +51,12 @@ bool SetWindowRowTitle(Hwnd hwnd, std::u16string_view title);
 bool SetWindowRowVisible(Hwnd hwnd, bool visible);
 bool SetWindowRowStyle(Hwnd hwnd, uint32_t style);
 bool SetWindowRowRect(Hwnd hwnd, const Rect& rect);
+// The screen laid out anew after the display turned, as the shell lays it
+// out: the desktop takes the new size, and each top-level window that
+// filled the old screen's width down to its bottom fills the new one's from
+// the same top. Other windows keep their place. The windows it resized; each
+// is posted kWindowResizedMessage, which its owner's toolkit answers.
+std::vector<Hwnd> LayOutTurnedScreen(const ScreenExtent& before, const ScreenExtent& after);
 // Moves a window above its siblings.
 bool RaiseWindowRow(Hwnd hwnd);
 // The owner relation of dialogs: a dialog made with an owner.

@@ -8,6 +8,7 @@
 #include "platform/codepage.h"
 #include "platform/dialog.h"
 #include "platform/emulated/storage/device_db.h"
+#include "platform/emulated/storage/screen_extent.h"
 #include "platform/emulated/toolkit/toolkit.h"
 #include "platform/journal.h"
 
@@ -92,9 +93,9 @@ bool IsSipRaised() {
 int GetSystemMetrics(int index) {
   switch (index) {
     case SM_CXSCREEN:
-      return MetaNumber("screen_width", 240);
+      return emulated::ReportedScreenExtent().width;
     case SM_CYSCREEN:
-      return MetaNumber("screen_height", 320);
+      return emulated::ReportedScreenExtent().height;
     default:
       return 0;
   }

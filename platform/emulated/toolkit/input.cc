@@ -165,6 +165,8 @@ void DescribeTree(Hwnd hwnd, int depth, const std::map<Hwnd, std::string>& store
 
 }  // namespace
 
+static_assert(IsToolkitMessage(kWindowResizedMessage));
+
 LResult HandleToolkitMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
     case kRunOnOwnerMessage:
@@ -179,6 +181,9 @@ LResult HandleToolkitMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam 
       return 1;
     case kScrollMessage:
       HandleScroll(hwnd, Unpack(lParam), static_cast<int>(static_cast<int32_t>(wParam)));
+      return 1;
+    case kWindowResizedMessage:
+      InvalidateRect(hwnd, Erase::Yes);
       return 1;
     case kCharMessage:
       WithFocusControl([&](Hwnd focus, Control& control) {

@@ -83,6 +83,7 @@ inline constexpr uint32_t kTapMessage = 0x03A1;  // wParam flags, lParam x | y <
 inline constexpr uint32_t kKeyMessage = 0x03A2;
 inline constexpr uint32_t kCharMessage = 0x03A3;
 inline constexpr uint32_t kScrollMessage = 0x03A4;  // wParam rows, lParam x | y << 16 (screen)
+// 0x03A5: kWindowResizedMessage (ipc/window_table.h), the display turned.
 inline constexpr uint32_t kToolkitLast = 0x03AF;
 inline constexpr WParam kDoubleTapFlag = 0x10000;
 // With a key: shift held (an edit field's selection grows).

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "KivTools/rules/switch_cause.h"
+#include "emulator/explain/device_snapshot.h"
 #include "emulator/explain/last_switch.h"
 #include "emulator/operate/clock_advance.h"
 #include "emulator/setup/device_builder.h"
@@ -98,13 +99,7 @@ DeviceCopy::~DeviceCopy() {
 
 void DeviceCopy::Populate() {
   using namespace platform::emulated;
-  {
-    // A consistent snapshot, whatever the device's processes write meanwhile.
-    std::optional<DbSession> db = OpenDeviceDb();
-    if (!db || !db->Prepare("VACUUM INTO ?").Bind(1, (m_copy / "device.db").string()).Run()) {
-      throw std::runtime_error("cannot copy the device's database");
-    }
-  }
+  SnapshotDeviceDb(m_copy / "device.db");
   std::error_code error;
   fs::copy(m_original / "fs", m_copy / "fs",
            fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/emulated/ipc/message_queue.h"
+#include "platform/emulated/ipc/window_table.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/toolkit/toolkit.h"
-#include "platform/emulated/toolkit/window_table.h"
 #include "platform/gdi.h"
 #include "platform/resource.h"
 

@@ -8,7 +8,7 @@
 #  - on a device with five modes of four weekday switch times each: a
 #    preview of 7 days on it fresh and on one that has run a year (alternated,
 #    with the cost of a start early and late in the year), a preview of DAYS
-#    days, and a clock advance of 7 days.
+#    days, and a clock advance of 7 days on both devices.
 # usage: bench/whole_process_timings.sh BIN_DIR [RUNS] [DAYS]
 set -euo pipefail
 
@@ -100,19 +100,22 @@ echo "clock advance 365d (making the year-old device): $(wall_of \
   "$bin/kivdevice" --root "$old" clock advance 365d) s"
 fresh=0
 aged=0
-for round in 1 2; do
-  fresh=$(awk -v a="$fresh" -v b="$(wall_of kiv preview --days 7)" 'BEGIN { print a + b / 2 }')
+rounds=3
+for ((round = 0; round < rounds; round++)); do
+  fresh=$(awk -v a="$fresh" -v b="$(wall_of kiv preview --days 7)" -v n=$rounds \
+    'BEGIN { print a + b / n }')
   aged=$(awk -v a="$aged" -v b="$(wall_of "$bin/kivdevice" --root "$old" preview --days 7)" \
-    'BEGIN { print a + b / 2 }')
+    -v n=$rounds 'BEGIN { print a + b / n }')
 done
 for length in 7 "$days"; do
   echo "preview of $length days: $(wall_of kiv preview --days "$length") s"
 done
 first=$(starts_on "$dev")
-echo "clock advance 7d: $(wall_of kiv clock advance 7d) s"
+echo "clock advance 7d: $(wall_of kiv clock advance 7d) s (fresh device)," \
+  "$(wall_of "$bin/kivdevice" --root "$old" clock advance 7d) s (year-old device)"
 week=$(($(starts_on "$dev") - first))
 awk -v f="$fresh" -v o="$aged" -v n="$week" 'BEGIN {
-  printf "preview of 7 days (%d program starts), two of each alternated:\n", n
+  printf "preview of 7 days (%d program starts), three of each alternated:\n", n
   printf "  fresh device %.2f s (%.1f ms a start), year-old device %.2f s (%.1f ms a start): %.2fx\n",
          f, f * 1000 / n, o, o * 1000 / n, o / f
 }'

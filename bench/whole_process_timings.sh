@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Whole-process figures on a fresh device:
-#  - the CPU of "KivTools SetMode 3" against "KivTools Nothing", pairs
-#    alternated, summed over RUNS pairs (the background window already up);
-#  - a preview of 7 and DAYS days and a clock advance of 7 days on a device
-#    with five modes of four weekday switch times each.
+# Whole-process figures, all from one run:
+#  - the CPU of "KivTools SetMode 3" against "KivTools Nothing" and against
+#    switch_floor (the rows that SetMode 3 writes, captured from a real run
+#    on this device, written by a process that does nothing else), the three
+#    alternated and summed over RUNS rounds (the background window already
+#    up); the peak memory of a switch;
+#  - on a device with five modes of four weekday switch times each: a
+#    preview of 7 days on it fresh and on one that has run a year (alternated,
+#    with the cost of a start early and late in the year), a preview of DAYS
+#    days, and a clock advance of 7 days on both devices.
 # usage: bench/whole_process_timings.sh BIN_DIR [RUNS] [DAYS]
 set -euo pipefail
 
@@ -12,8 +17,10 @@ runs=${2:-50}
 days=${3:-365}
 work=$(mktemp -d /tmp/kivtimings.XXXXXX)
 dev=$work/device
+old=$work/old
 kiv() { "$bin/kivdevice" --root "$dev" "$@"; }
-trap 'kiv poweroff >/dev/null 2>&1; rm -rf "$work"' EXIT
+trap '"$bin/kivdevice" --root "$old" poweroff >/dev/null 2>&1 || true
+      kiv poweroff >/dev/null 2>&1; rm -rf "$work"' EXIT
 
 # The CPU seconds (user + system) that the command's processes used.
 cpu_of() {
@@ -34,29 +41,81 @@ wall_of() {
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f\n", b - a }'
 }
 
-kiv init >/dev/null
-kiv clock set "2026-12-14 00:00:00" >/dev/null
-kiv exec KivTools ReSchedule >/dev/null  # the background window stays up
+# A device that the background window runs on, at the bench's start time.
+make_device() {
+  "$bin/kivdevice" --root "$1" init >/dev/null
+  "$bin/kivdevice" --root "$1" clock set "2026-12-14 00:00:00" >/dev/null
+  "$bin/kivdevice" --root "$1" exec KivTools ReSchedule >/dev/null
+}
+
+# Five modes of four weekday switch times each.
+add_switch_times() {
+  local mode entry entries
+  for mode in 1 2 3 4 5; do
+    entries=""
+    for entry in 0 1 2 3; do entries="${entries}12345:$((6 + entry * 4)):$((mode * 7))/"; done
+    sed -i "s|<Switch Time : [^>]*>|<Switch Time : $entries>|" \
+      "$1/fs/Program Files/Kivanta/KivModes/KivMode$mode.txt"
+  done
+  "$bin/kivdevice" --root "$1" exec KivTools ReSchedule >/dev/null
+}
+
+starts_on() {
+  "$bin/kivdevice" --root "$1" journal | grep -c ' RunAppAtTime ' || true
+}
+
+make_device "$dev"
 
 start_tools() {
   KIV_DEVICE=$dev KIV_MODULE='\Program Files\Kivanta\KivTools.exe' KIV_CMDLINE="$*" \
     "$bin/KivTools"
 }
-for ((run = 0; run < runs; run++)); do
-  echo "$(cpu_of start_tools Nothing) $(cpu_of start_tools SetMode 3)"
-done | awk '{ n += $1; s += $2 } END {
-  printf "KivTools Nothing:   %.2f ms CPU a run\n", n * 1000 / NR
-  printf "KivTools SetMode 3: %.2f ms CPU a run (%.2fx)\n", s * 1000 / NR, s / n
-}'
+start_floor() { KIV_DEVICE=$dev "$bin/switch_floor" "$work/rows"; }
 
-for mode in 1 2 3 4 5; do
-  entries=""
-  for entry in 0 1 2 3; do entries="${entries}12345:$((6 + entry * 4)):$((mode * 7))/"; done
-  sed -i "s|<Switch Time : [^>]*>|<Switch Time : $entries>|" \
-    "$dev/fs/Program Files/Kivanta/KivModes/KivMode$mode.txt"
+start_tools SetMode 3 >/dev/null  # the state that the rounds repeat
+KIV_DEVICE=$dev "$bin/switch_floor" snapshot "$work/before.db"
+start_tools SetMode 3 >/dev/null
+echo "switch_floor writes what SetMode 3 wrote:"
+KIV_DEVICE=$dev "$bin/switch_floor" capture "$work/before.db" "$work/rows" | sed 's/^/  /'
+
+for ((run = 0; run < runs; run++)); do
+  echo "$(cpu_of start_tools Nothing) $(cpu_of start_tools SetMode 3) $(cpu_of start_floor)"
+done | awk '{ n += $1; s += $2; f += $3 } END {
+  printf "KivTools Nothing:   %.2f ms CPU a run\n", n * 1000 / NR
+  printf "KivTools SetMode 3: %.2f ms CPU a run (%.2fx Nothing, %.2fx switch_floor)\n",
+         s * 1000 / NR, s / n, s / f
+  printf "switch_floor:       %.2f ms CPU a run\n", f * 1000 / NR
+}'
+if [ -x /usr/bin/time ]; then
+  peak=$( { /usr/bin/time -f %M env KIV_DEVICE="$dev" \
+    KIV_MODULE='\Program Files\Kivanta\KivTools.exe' KIV_CMDLINE="SetMode 3" \
+    "$bin/KivTools" >/dev/null; } 2>&1 | tail -1)
+  awk -v kb="$peak" 'BEGIN { printf "peak memory of SetMode 3: %.1f MB\n", kb / 1024 }'
+fi
+
+add_switch_times "$dev"
+make_device "$old"
+add_switch_times "$old"
+echo "clock advance 365d (making the year-old device): $(wall_of \
+  "$bin/kivdevice" --root "$old" clock advance 365d) s"
+fresh=0
+aged=0
+rounds=3
+for ((round = 0; round < rounds; round++)); do
+  fresh=$(awk -v a="$fresh" -v b="$(wall_of kiv preview --days 7)" -v n=$rounds \
+    'BEGIN { print a + b / n }')
+  aged=$(awk -v a="$aged" -v b="$(wall_of "$bin/kivdevice" --root "$old" preview --days 7)" \
+    -v n=$rounds 'BEGIN { print a + b / n }')
 done
-kiv exec KivTools ReSchedule >/dev/null
 for length in 7 "$days"; do
   echo "preview of $length days: $(wall_of kiv preview --days "$length") s"
 done
-echo "clock advance 7d: $(wall_of kiv clock advance 7d) s"
+first=$(starts_on "$dev")
+echo "clock advance 7d: $(wall_of kiv clock advance 7d) s (fresh device)," \
+  "$(wall_of "$bin/kivdevice" --root "$old" clock advance 7d) s (year-old device)"
+week=$(($(starts_on "$dev") - first))
+awk -v f="$fresh" -v o="$aged" -v n="$week" 'BEGIN {
+  printf "preview of 7 days (%d program starts), three of each alternated:\n", n
+  printf "  fresh device %.2f s (%.1f ms a start), year-old device %.2f s (%.1f ms a start): %.2fx\n",
+         f, f * 1000 / n, o, o * 1000 / n, o / f
+}'

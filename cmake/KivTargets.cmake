@@ -33,13 +33,14 @@ endfunction()
 # A device program: started for every switch, wake-up and call event, so it
 # is linked statically where the libraries' archives are there: the loader's
 # relocations and symbol lookups of shared libraries cost a fifth of a start.
+# Its own relocations are packed (RELR): 1.5 KB read at start instead of 185.
 # Sanitizer builds keep the shared runtime their interceptors expect.
 function(kiv_device_program name)
   if(KIV_SANITIZE OR KIV_TSAN)
     return()
   endif()
   if(KIV_SQLITE3_ARCHIVE AND KIV_SODIUM_ARCHIVE)
-    target_link_options(${name} PRIVATE -static-pie)
+    target_link_options(${name} PRIVATE -static-pie LINKER:-z,pack-relative-relocs)
   else()
     target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc LINKER:--as-needed)
   endif()

@@ -3,9 +3,12 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 #include "KivTools/rules/switch_cause.h"
+#include "emulator/explain/device_snapshot.h"
 #include "emulator/explain/last_switch.h"
 #include "emulator/operate/clock_advance.h"
 #include "emulator/setup/device_builder.h"
@@ -70,13 +73,27 @@ class DeviceCopy {
   fs::path m_copy;
 };
 
-DeviceCopy::DeviceCopy(const fs::path& original) : m_original(original) {
-  std::string pattern = (fs::temp_directory_path() / "kivpreview-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot make a folder for the copy of the device in " +
-                             fs::temp_directory_path().string());
+// A new folder for the copy: in memory (/dev/shm) where the machine has it,
+// as the copy's many small writes never need to reach a disk; in the temp
+// folder when TMPDIR names one or there is no memory folder.
+fs::path MakeCopyFolder() {
+  std::vector<fs::path> places;
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (tmpdir == nullptr || *tmpdir == '\0') {
+    places.push_back("/dev/shm");
   }
-  m_copy = pattern;
+  places.push_back(fs::temp_directory_path());
+  for (const fs::path& place : places) {
+    std::string pattern = (place / "kivpreview-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) {
+      return pattern;
+    }
+  }
+  throw std::runtime_error("cannot make a folder for the copy of the device in " +
+                           places.back().string());
+}
+
+DeviceCopy::DeviceCopy(const fs::path& original) : m_original(original), m_copy(MakeCopyFolder()) {
   try {
     Populate();
   } catch (...) {
@@ -98,13 +115,7 @@ DeviceCopy::~DeviceCopy() {
 
 void DeviceCopy::Populate() {
   using namespace platform::emulated;
-  {
-    // A consistent snapshot, whatever the device's processes write meanwhile.
-    std::optional<DbSession> db = OpenDeviceDb();
-    if (!db || !db->Prepare("VACUUM INTO ?").Bind(1, (m_copy / "device.db").string()).Run()) {
-      throw std::runtime_error("cannot copy the device's database");
-    }
-  }
+  SnapshotDeviceDb(m_copy / "device.db");
   std::error_code error;
   fs::copy(m_original / "fs", m_copy / "fs",
            fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);

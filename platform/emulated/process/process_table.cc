@@ -43,7 +43,13 @@ bool AddStartColumns(const DbSession& db) {
   if (!db.Prepare("SELECT journal_seq FROM process LIMIT 0").Run()) {
     db.Exec("ALTER TABLE process ADD COLUMN journal_seq INTEGER");
   }
-  return true;
+  // A row is added with every start and stays: the look for running
+  // processes (every idle check) and for the process of a host pid must not
+  // read them all.
+  return db.Exec(
+      "CREATE INDEX IF NOT EXISTS process_live ON process(pid) "
+      "WHERE state IN ('running', 'simulated');"
+      "CREATE INDEX IF NOT EXISTS process_host ON process(host_pid)");
 }
 
 std::optional<DbSession> OpenProcessDb() {

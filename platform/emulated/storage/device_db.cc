@@ -111,8 +111,52 @@ Connection& TheConnection() {
   return *connection;
 }
 
-bool ExecOn(sqlite3* db, const char* sql) {
-  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+std::vector<sqlite3_stmt*>& IdleOf(StatementPool& pool, std::string_view sql) {
+  auto found = pool.idle.find(sql);
+  if (found == pool.idle.end()) {
+    found = pool.idle.emplace(std::string(sql), std::vector<sqlite3_stmt*>()).first;
+  }
+  return found->second;
+}
+
+// An idle statement of the text, or a new one; none when it does not
+// prepare.
+sqlite3_stmt* TakeIdle(StatementPool& pool, std::vector<sqlite3_stmt*>& idle,
+                       std::string_view sql) {
+  if (!idle.empty()) {
+    sqlite3_stmt* statement = idle.back();
+    idle.pop_back();
+    return statement;
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v3(pool.db, sql.data(), static_cast<int>(sql.size()),
+                         SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    return nullptr;
+  }
+  return statement;
+}
+
+Statement FromPool(StatementPool& pool, std::string_view sql) {
+  std::vector<sqlite3_stmt*>& idle = IdleOf(pool, sql);
+  sqlite3_stmt* statement = TakeIdle(pool, idle, sql);
+  return statement != nullptr ? Statement(statement, &pool, &idle)
+                              : Statement(nullptr, nullptr, nullptr);
+}
+
+// Begin, commit, savepoints: a burst runs two of them a call, so they come
+// from the pool too rather than being parsed each time. They control the
+// burst and never join it.
+bool RunFixed(StatementPool& pool, std::string_view sql) {
+  std::vector<sqlite3_stmt*>& idle = IdleOf(pool, sql);
+  sqlite3_stmt* statement = TakeIdle(pool, idle, sql);
+  if (statement == nullptr) {
+    return false;
+  }
+  int rc = sqlite3_step(statement);
+  sqlite3_reset(statement);
+  idle.push_back(statement);
+  return rc == SQLITE_DONE;
 }
 
 void EndBurst(StatementPool& pool) {
@@ -122,8 +166,8 @@ void EndBurst(StatementPool& pool) {
   }
   burst.open = false;
   // A COMMIT that failed may leave the transaction open.
-  if (!ExecOn(pool.db, "COMMIT") && sqlite3_get_autocommit(pool.db) == 0) {
-    ExecOn(pool.db, "ROLLBACK");
+  if (!RunFixed(pool, "COMMIT") && sqlite3_get_autocommit(pool.db) == 0) {
+    RunFixed(pool, "ROLLBACK");
   }
 }
 
@@ -140,7 +184,16 @@ BurstSignal& TheBurstSignal() {
   return *signal;
 }
 
+void Backstop();
+
+// The backstop starts with the first burst: a process that never writes
+// (a start that has nothing to do) never makes its thread.
 void SignalBurst() {
+  static const bool started = [] {
+    std::thread(Backstop).detach();
+    return true;
+  }();
+  (void)started;
   BurstSignal& signal = TheBurstSignal();
   std::lock_guard lock(signal.mutex);
   signal.pending = true;
@@ -158,7 +211,7 @@ void BeginBurst(StatementPool& pool) {
   if (burst.open && now - burst.since > burst.length) {
     EndBurst(pool);
   }
-  if (!burst.open && sqlite3_get_autocommit(pool.db) != 0 && ExecOn(pool.db, "BEGIN IMMEDIATE")) {
+  if (!burst.open && sqlite3_get_autocommit(pool.db) != 0 && RunFixed(pool, "BEGIN IMMEDIATE")) {
     burst.open = true;
     burst.since = now;
     SignalBurst();
@@ -351,23 +404,7 @@ bool Statement::IsNull(int column) const {
 }
 
 Statement DbSession::Prepare(std::string_view sql) const {
-  auto found = m_pool->idle.find(sql);
-  if (found == m_pool->idle.end()) {
-    found = m_pool->idle.emplace(std::string(sql), std::vector<sqlite3_stmt*>()).first;
-  }
-  std::vector<sqlite3_stmt*>& idle = found->second;
-  if (!idle.empty()) {
-    sqlite3_stmt* statement = idle.back();
-    idle.pop_back();
-    return Statement(statement, m_pool, &idle);
-  }
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                         &statement, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(statement);
-    return Statement(nullptr, nullptr, nullptr);
-  }
-  return Statement(statement, m_pool, &idle);
+  return FromPool(*m_pool, sql);
 }
 
 bool DbSession::Exec(const char* sql) const {
@@ -391,40 +428,44 @@ Transaction::Transaction(const DbSession& session) : m_session(session) {
   if (pool.burst.enabled && pool.burst.calls == 0) {
     BeginBurst(pool);
     // The call's own part of the burst, undone alone when the call fails.
-    m_savepoint = pool.burst.open && session.Exec("SAVEPOINT kiv_call");
+    m_savepoint = pool.burst.open && RunFixed(pool, "SAVEPOINT kiv_call");
   }
   m_joined = !m_savepoint && session.InTransaction();
-  m_open = !m_joined && !m_savepoint && session.Prepare("BEGIN IMMEDIATE").Run();
+  m_open = !m_joined && !m_savepoint && RunFixed(pool, "BEGIN IMMEDIATE");
   ++pool.burst.calls;
 }
 
 Transaction::~Transaction() {
+  StatementPool& pool = *m_session.m_pool;
   if (m_savepoint) {
-    m_session.Exec("ROLLBACK TO kiv_call; RELEASE kiv_call");
+    if (RunFixed(pool, "ROLLBACK TO kiv_call")) {
+      RunFixed(pool, "RELEASE kiv_call");
+    }
   } else if (m_open) {
-    m_session.Prepare("ROLLBACK").Run();
+    RunFixed(pool, "ROLLBACK");
   }
-  --m_session.m_pool->burst.calls;
+  --pool.burst.calls;
 }
 
 bool Transaction::Commit() {
   if (m_joined) {
     return true;
   }
+  StatementPool& pool = *m_session.m_pool;
   if (m_savepoint) {
     m_savepoint = false;
-    return m_session.Exec("RELEASE kiv_call");
+    return RunFixed(pool, "RELEASE kiv_call");
   }
   if (!m_open) {
     return false;
   }
   m_open = false;
-  if (m_session.Prepare("COMMIT").Run()) {
+  if (RunFixed(pool, "COMMIT")) {
     return true;
   }
   // A COMMIT that failed may leave the transaction open.
   if (m_session.InTransaction()) {
-    m_session.Prepare("ROLLBACK").Run();
+    RunFixed(pool, "ROLLBACK");
   }
   return false;
 }
@@ -482,11 +523,8 @@ void EnableCallBursts(std::chrono::milliseconds length) {
     return;
   }
   connection.pool.burst.enabled = true;
-  static const bool started = [] {
-    std::thread(Backstop).detach();
-    return std::atexit(EndCallBursts) == 0;
-  }();
-  (void)started;
+  static const bool registered = std::atexit(EndCallBursts) == 0;
+  (void)registered;
 }
 
 void EndCallBursts() {

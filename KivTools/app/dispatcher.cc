@@ -106,6 +106,7 @@ void Dispatch(const CommandLine& command) {
 
 int RunKivTools(std::span<const std::u16string> words) {
   CreateDataFiles();
+  CompleteRecordedSwitch();
   Dispatch(ParseCommandLine(words));
   EnsureBackgroundWindow();
   return 0;

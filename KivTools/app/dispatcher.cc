@@ -134,7 +134,7 @@ int RunKivTools(std::span<const std::u16string> words) {
   CompleteRecordedSwitch();
   Dispatch(command);
   EnsureBackgroundWindow();
-  return 0;
+  return AnySwitchFailed() ? 1 : 0;
 }
 
 }  // namespace kiv

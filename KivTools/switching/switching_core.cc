@@ -8,6 +8,7 @@
 #include "common/switch_hold.h"
 #include "common/text.h"
 #include "platform/create_process.h"
+#include "platform/registry.h"
 #include "platform/report.h"
 
 namespace kiv {
@@ -33,8 +34,20 @@ SwitchRecord SwitchTo(std::u16string_view mode, std::initializer_list<GlobalValu
 
 RecordedSwitch::RecordedSwitch(SwitchRecord record) : m_record(std::move(record)) {}
 
+namespace {
+
+bool g_switchFailed = false;
+
+}  // namespace
+
+bool AnySwitchFailed() {
+  return g_switchFailed;
+}
+
 bool RecordedSwitch::Begin() {
+  platform::RegFlushKey(platform::Hive::CurrentUser);  // what was lost before is not this switch's
   if (!WriteSwitchRecord(m_record)) {
+    g_switchFailed = true;
     platform::ReportProblem(SwitchRecordPath() + u": cannot be written; the mode is not switched");
     m_failed = true;
     return false;
@@ -48,7 +61,9 @@ void RecordedSwitch::Apply(OutsideActs acts) {
 }
 
 bool RecordedSwitch::End() {
+  Wrote(platform::RegFlushKey(platform::Hive::CurrentUser));
   if (m_failed) {
+    g_switchFailed = true;
     platform::ReportProblem(u"the switch to mode " + m_record.mode +
                             u" could not write everything; the next start completes it");
     return false;
@@ -62,6 +77,7 @@ bool RecordedSwitch::End() {
     return true;
   }
   if (!ClearSwitchRecord()) {
+    g_switchFailed = true;
     platform::ReportProblem(SwitchRecordPath() + u": cannot be removed");
     return false;
   }

@@ -65,6 +65,11 @@ class RecordedSwitch {
   bool m_failed = false;
 };
 
+// Whether a switch of this process could not write everything (a full
+// disk): its record stays for the next start, and the program says so
+// through its exit status.
+bool AnySwitchFailed();
+
 // Completes the switch that a kill, a crash or a full disk left recorded,
 // or that a call held back once no call holds it any more: the mode's
 // settings and notifications, then the switch's global values. What acts

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -111,8 +112,19 @@ Connection& TheConnection() {
   return *connection;
 }
 
+// Set when the store could not keep a change: a full disk, a failed write.
+std::atomic<bool> g_writeLost{false};
+
+int NoteLoss(int rc) {
+  const int primary = rc & 0xff;
+  if (primary == SQLITE_FULL || primary == SQLITE_IOERR) {
+    g_writeLost = true;
+  }
+  return rc;
+}
+
 bool ExecOn(sqlite3* db, const char* sql) {
-  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  return NoteLoss(sqlite3_exec(db, sql, nullptr, nullptr, nullptr)) == SQLITE_OK;
 }
 
 void EndBurst(StatementPool& pool) {
@@ -322,7 +334,7 @@ bool Statement::Run() {
   int rc;
   while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
   }
-  return rc == SQLITE_DONE;
+  return NoteLoss(rc) == SQLITE_DONE;
 }
 
 int64_t Statement::Int(int column) const {
@@ -371,7 +383,7 @@ Statement DbSession::Prepare(std::string_view sql) const {
 }
 
 bool DbSession::Exec(const char* sql) const {
-  return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  return NoteLoss(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr)) == SQLITE_OK;
 }
 
 int64_t DbSession::LastInsertId() const {
@@ -501,6 +513,11 @@ void CommitBurst() {
   Connection& connection = TheConnection();
   std::lock_guard lock(connection.mutex);
   EndBurst(connection.pool);
+}
+
+bool FlushDeviceWrites() {
+  CommitBurst();
+  return !g_writeLost.exchange(false);
 }
 
 std::string LastDeviceDbError() {

@@ -88,8 +88,19 @@ void RemoveLeftoverTempFiles(const fs::path& target) {
   }
 }
 
+// The rename lives in the folder: synced, a power cut keeps the new file
+// on file systems that do not order a rename after the file's data.
+void SyncFolder(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
 // Writes the bytes to a fresh file beside the target, flushes it and renames
-// it over the target, so readers see the old file or the new one.
+// it over the target, so readers see the old file or the new one; then
+// syncs the folder.
 bool ReplaceFileAtomically(const fs::path& target, std::span<const uint8_t> bytes) {
   if (IsDirectory(target) || !IsDirectory(target.parent_path())) {
     return false;
@@ -113,6 +124,7 @@ bool ReplaceFileAtomically(const fs::path& target, std::span<const uint8_t> byte
   bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok && ::rename(temp.c_str(), target.c_str()) == 0) {
+    SyncFolder(target.parent_path());
     return true;
   }
   ::unlink(temp.c_str());

@@ -24,7 +24,7 @@ void EndLockHold() {
     RecordedSwitch change(SwitchTo(target, {{keys::kDefaultMode, target}}));
     if (change.Begin()) {
       change.Apply();
-      change.Wrote(WriteGlobalValue(keys::kDefaultMode, target));
+      change.WriteValues();
       change.End();
     }
   }

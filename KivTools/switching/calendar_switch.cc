@@ -286,9 +286,7 @@ PassEnd TakeRule(BoundaryKind kind, int ruleMode, int target) {
     return PassEnd::Done;
   }
   change.Apply();
-  change.Wrote(WriteGlobalValues({{keys::kDefaultMode, destination},
-                                  {keys::kSwitchMode, returnMode},
-                                  {keys::kSwitchOption, hold}}));
+  change.WriteValues();
   NotifyModeChanged();
   change.End();
   return PassEnd::Done;

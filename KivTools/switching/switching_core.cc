@@ -60,6 +60,15 @@ void RecordedSwitch::Apply(OutsideActs acts) {
   m_held = ApplyModeFile(ModeFilePath(m_record.mode), acts) == Applied::HeldByCall;
 }
 
+void RecordedSwitch::WriteValues() {
+  ConfigFile global;
+  global.Open(GlobalConfigPath(), ConfigFile::Access::Change);
+  for (const auto& [key, value] : m_record.globalValues) {
+    global.SetValue(key, value);
+  }
+  Wrote(global.Save());
+}
+
 bool RecordedSwitch::End() {
   Wrote(platform::RegFlushKey(platform::Hive::CurrentUser));
   if (m_failed) {
@@ -101,12 +110,7 @@ bool CompleteRecordedSwitch() {
   }
   RecordedSwitch completion(*record);
   completion.Apply(record->heldByCall ? OutsideActs::Do : OutsideActs::Skip);
-  ConfigFile global;
-  global.Open(GlobalConfigPath(), ConfigFile::Access::Change);
-  for (const auto& [key, value] : record->globalValues) {
-    global.SetValue(key, value);
-  }
-  completion.Wrote(global.Save());
+  completion.WriteValues();
   NotifyModeChanged();
   return completion.End();
 }
@@ -127,8 +131,7 @@ void SetModeByHand(int mode) {
   if (!change.Begin()) {
     return;
   }
-  change.Wrote(
-      WriteGlobalValues({{keys::kDefaultMode, modeText}, {keys::kSwitchOption, kHoldFree}}));
+  change.WriteValues();
   ReachSwitchPoint(SwitchPoint::ValuesWritten);
   NotifyModeChanged();
   change.Apply();
@@ -143,7 +146,7 @@ void SwitchAutomatically(int mode) {
     return;
   }
   change.Apply();
-  change.Wrote(WriteGlobalValue(keys::kDefaultMode, mode));
+  change.WriteValues();
   ReachSwitchPoint(SwitchPoint::ValuesWritten);
   NotifyModeChanged();
   change.End();

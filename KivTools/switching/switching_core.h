@@ -50,14 +50,14 @@ class RecordedSwitch {
   bool Begin();
   // Applies the record's mode file; a call that holds it back is noted.
   void Apply(OutsideActs acts = OutsideActs::Do);
+  // Writes the record's global values in one save of the file.
+  void WriteValues();
   // Notes whether a write of the switch succeeded.
   void Wrote(bool succeeded) { m_failed = m_failed || !succeeded; }
   // Clears the record once the switch is whole; keeps it (marked held back)
   // when a call held the settings, and keeps it when a write failed. True
   // when the switch is whole.
   bool End();
-
-  const SwitchRecord& record() const { return m_record; }
 
  private:
   SwitchRecord m_record;

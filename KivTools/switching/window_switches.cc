@@ -28,18 +28,9 @@ bool IsLockHeld() {
 void SwitchFromMenu(int mode) {
   SwitchGuard guard;
   const std::u16string path = ModeFilePath(mode);
-  if (!ConfigFile().Open(path)) {
-    return;
+  if (ConfigFile().Open(path)) {
+    SwitchAutomatically(mode);  // the same steps: the settings, then the current mode
   }
-  const std::u16string modeText = ToText(mode);
-  RecordedSwitch change(SwitchTo(modeText, {{keys::kDefaultMode, modeText}}));
-  if (!change.Begin()) {
-    return;
-  }
-  change.Apply();
-  change.Wrote(WriteGlobalValue(keys::kDefaultMode, mode));
-  NotifyModeChanged();
-  change.End();
 }
 
 void SwitchFromIndicator(int mode) {
@@ -58,8 +49,7 @@ void SwitchFromIndicator(int mode) {
     return;
   }
   change.Apply();
-  change.Wrote(
-      WriteGlobalValues({{keys::kDefaultMode, modeText}, {keys::kSwitchOption, kHoldFree}}));
+  change.WriteValues();
   NotifyModeChanged();
   change.End();
 }
@@ -79,7 +69,7 @@ void ReapplyCurrentMode(ReapplyCaller caller) {
     return;
   }
   change.Apply();
-  change.Wrote(WriteGlobalValue(keys::kDefaultMode, current));
+  change.WriteValues();
   change.End();
   ScheduleNextWakeUp(EventLog());
   NotifyModeChanged();
@@ -108,7 +98,7 @@ bool BeginLock(int mode, LockDuration duration) {
   }
   change.Wrote(WriteGlobalValues({{keys::kSwitchOption, kHoldLock}, {keys::kSwitchMode, current}}));
   change.Apply();
-  change.Wrote(WriteGlobalValue(keys::kDefaultMode, mode));
+  change.WriteValues();
   NotifyModeChanged();
   change.End();
   platform::CeRunAppAtTime(platform::GetModuleFileName(),
@@ -126,7 +116,7 @@ void StopLock() {
     RecordedSwitch change(SwitchTo(target, {{keys::kDefaultMode, target}}));
     if (change.Begin()) {
       change.Apply();
-      change.Wrote(WriteGlobalValue(keys::kDefaultMode, target));
+      change.WriteValues();
       change.End();
     }
   }

@@ -166,7 +166,7 @@ void ModeManager::Apply() const {
   RecordedSwitch change(SwitchTo(modeText, {{keys::kDefaultMode, modeText}}));
   if (change.Begin()) {
     change.Apply();
-    change.Wrote(WriteGlobalValue(keys::kDefaultMode, mode));
+    change.WriteValues();
     change.End();
   }
 }

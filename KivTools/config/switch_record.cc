@@ -1,7 +1,7 @@
 #include "KivTools/config/switch_record.h"
 
 #include "common/config_file.h"
-#include "common/install_folder.h"
+#include "common/data_paths.h"
 #include "common/text.h"
 #include "platform/file.h"
 
@@ -42,10 +42,6 @@ std::vector<std::pair<std::u16string, std::u16string>> SplitValues(std::u16strin
 }
 
 }  // namespace
-
-std::u16string SwitchRecordPath() {
-  return GetInstallFolder() + u"\\KivSwitch.txt";
-}
 
 bool WriteSwitchRecord(const SwitchRecord& record) {
   std::u16string text = u"<" + std::u16string(kModeKey) + u" : " + record.mode + u">\n<" +

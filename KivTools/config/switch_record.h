@@ -23,8 +23,6 @@ struct SwitchRecord {
   bool operator==(const SwitchRecord&) const = default;
 };
 
-std::u16string SwitchRecordPath();
-
 // False when the record cannot be written (a full disk): the switch must
 // then change nothing.
 bool WriteSwitchRecord(const SwitchRecord& record);

@@ -7,6 +7,8 @@
 #include "common/messages.h"
 #include "common/mode_windows.h"
 #include "common/text.h"
+#include "platform/create_process.h"
+#include "platform/file.h"
 #include "platform/process.h"
 #include "platform/run_at_time.h"
 #include "platform/window.h"
@@ -71,6 +73,10 @@ int RunWakeUp() {
   platform::Hwnd window = FindWindowByTitle(kBackgroundWindowTitle);
   if (window != platform::Hwnd::None) {
     platform::SendMessage(window, KIVM_RESTARTRADIO, 0, 0);
+  }
+  // A switch of mode cut short is the main program's to complete.
+  if (platform::GetFileAttributes(SwitchRecordPath())) {
+    platform::CreateProcess(MainProgramPath(), u"ReSchedule", platform::CREATE_NEW_CONSOLE);
   }
   return 0;
 }

@@ -150,4 +150,21 @@ TEST_F(WakeUpProgramTest, WithoutWindowOrFileStillSchedulesTenMinutesAhead) {
   }
 }
 
+// Given a switch of mode left recorded, we should start the main program,
+// whose start completes it; without one, we should start nothing.
+TEST_F(WakeUpProgramTest, StartsTheMainProgramToCompleteARecordedSwitch) {
+  auto mainStarts = [&] {
+    std::vector<std::string> lines = m_device.JournalLines();
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.starts_with("CreateProcess") && line.find("KivTools.exe") != std::string::npos;
+    });
+  };
+  ASSERT_EQ(m_device.Run("KivWakeUp", {"AppRunAtTime"}), 0);
+  EXPECT_EQ(mainStarts(), 0);
+  std::ofstream(m_device.HostPath(u"\\Program Files\\Kivanta\\KivSwitch.txt"), std::ios::binary)
+      << "<SwitchTo : 2>\r\n";
+  ASSERT_EQ(m_device.Run("KivWakeUp", {"AppRunAtTime"}), 0);
+  EXPECT_EQ(mainStarts(), 1);
+}
+
 }  // namespace

@@ -54,6 +54,10 @@ std::u16string CellIdFilePath() {
   return InFolder(u"\\KivLocID.txt");
 }
 
+std::u16string SwitchRecordPath() {
+  return InFolder(u"\\KivSwitch.txt");
+}
+
 std::u16string EventLogPath() {
   return InFolder(u"\\KivLog.txt");
 }

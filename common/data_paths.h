@@ -32,6 +32,8 @@ std::u16string EventLogPath();
 std::u16string LanguageFilePath();
 std::u16string MainProgramPath();
 std::u16string WakeUpProgramPath();
+// The switch of mode in progress, while one is (see KivTools/config/switch_record.h).
+std::u16string SwitchRecordPath();
 
 namespace keys {
 

@@ -79,4 +79,9 @@ bool RegWriteDword(Hive hive, std::u16string_view key, std::u16string_view name,
 bool RegWriteString(Hive hive, std::u16string_view key, std::u16string_view name,
                     std::u16string_view value);
 
+// Writes what the registry and the device's settings gained to storage.
+// False when some change since the last flush could not be kept (the store
+// is full): a change that looked made is lost.
+bool RegFlushKey(Hive hive);
+
 }  // namespace platform

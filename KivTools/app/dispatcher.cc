@@ -16,7 +16,11 @@
 #include "KivTools/ui/tools_window.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
+#include "common/switch_hold.h"
 #include "common/text.h"
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "platform/run_at_time.h"
 
 namespace kiv {
 
@@ -104,11 +108,33 @@ void Dispatch(const CommandLine& command) {
   }
 }
 
+namespace {
+
+// A scheduled start has had its request removed: one a minute on stands
+// for the next until this start registers it, so that a kill in between
+// does not end automatic switching. The lock screen's request is its own.
+void RegisterProvisionalWakeUp() {
+  if (HoldsLock(ReadGlobalValue(keys::kSwitchOption))) {
+    return;
+  }
+  constexpr platform::FileTime kMinute = 600'000'000;
+  const platform::FileTime now = platform::SystemTimeToFileTime(platform::GetLocalTime());
+  platform::CeRunAppAtTime(platform::GetModuleFileName(),
+                           platform::FileTimeToSystemTime(now + kMinute));
+}
+
+}  // namespace
+
 int RunKivTools(std::span<const std::u16string> words) {
+  const CommandLine command = ParseCommandLine(words);
+  if (command.command == Command::AppRunAtTime) {
+    RegisterProvisionalWakeUp();
+  }
   CreateDataFiles();
-  Dispatch(ParseCommandLine(words));
+  CompleteRecordedSwitch();
+  Dispatch(command);
   EnsureBackgroundWindow();
-  return 0;
+  return AnySwitchFailed() ? 1 : 0;
 }
 
 }  // namespace kiv

@@ -42,7 +42,8 @@ void RunTools();
 
 void Dispatch(const CommandLine& command);
 
-// words: the command line split, without the program path. Always 0.
+// words: the command line split, without the program path. 0, or 1 when a
+// switch could not write everything (its next start completes it).
 int RunKivTools(std::span<const std::u16string> words);
 
 }  // namespace kiv

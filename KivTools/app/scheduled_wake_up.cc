@@ -21,8 +21,12 @@ void EndLockHold() {
   // "-1" (nothing recorded) or a deleted mode must not become the current
   // mode: the device would be left without one.
   if (ConfigFile().Open(targetPath)) {
-    ApplyModeFile(targetPath);
-    WriteGlobalValue(keys::kDefaultMode, target);
+    RecordedSwitch change(SwitchTo(target, {{keys::kDefaultMode, target}}));
+    if (change.Begin()) {
+      change.Apply();
+      change.WriteValues();
+      change.End();
+    }
   }
   NotifyModeChanged();
 }

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "KivTools/app/dispatcher.h"
+#include "KivTools/config/switch_record.h"
 #include "KivTools/modes/apply_test_fixture.h"
 #include "KivTools/switching/switching_test_util.h"
+#include "platform/run_at_time.h"
 #include "tests/support/test_device.h"
 
 namespace kiv {
@@ -102,6 +104,43 @@ TEST_F(ScheduledWakeUpTest, GivenReScheduleWeShouldOnlyRegisterTheNextWakeUp) {
   Run(u"ReSchedule");
   EXPECT_EQ(PendingWakeUp(), "2026-03-05 09:00:05");
   EXPECT_EQ(Global(u"DefaultMode"), u"3") << "nothing is switched";
+}
+
+// Given a scheduled start killed in its switch, a start a minute on should
+// still be pending, and it should complete the switch and register the next
+// one; under the lock hold the lock's own request is left alone.
+TEST_F(ScheduledWakeUpTest, AScheduledStartKilledMidwayLeavesTheNextStartPending) {
+  struct Case {
+    std::u16string_view switchOption;
+    std::string pending;
+  };
+  const Case cases[] = {{u"1", "2026-03-05 07:05:05"}, {u"10", "none"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.switchOption.begin(), c.switchOption.end()));
+    SetGlobal(u"DefaultMode", u"3");
+    SetGlobal(u"SwitchOption", c.switchOption);
+    SetGlobal(u"SwitchMode", u"4");
+    SetModeValue(2, u"Switch Time", u"4:07:04/4:09:00/");
+    platform::CeRunAppAtTime(kProgram, std::nullopt);
+    SetSwitchInterruption([](SwitchPoint point, int) {
+      if (point == SwitchPoint::Recorded) {
+        throw 0;
+      }
+    });
+    std::thread program([] {
+      std::vector<std::u16string> words{u"AppRunAtTime"};
+      EXPECT_THROW(RunKivTools(words), int);
+    });
+    program.join();
+    SetSwitchInterruption(nullptr);
+    EXPECT_EQ(PendingWakeUp(), c.pending);
+  }
+  // The lock's end was cut short on its way to mode 4: the next start ends it.
+  test::SetClock(2026, 3, 5, 7, 5, 5);
+  Run(u"AppRunAtTime");
+  EXPECT_EQ(Global(u"DefaultMode"), u"4");
+  EXPECT_EQ(Global(u"SwitchOption"), u"1");
+  EXPECT_EQ(PendingWakeUp(), "2026-03-05 09:00:05");
 }
 
 // A device model without the calendar store at all.

@@ -12,22 +12,22 @@ std::u16string ReadGlobalValue(std::u16string_view key) {
   return global.GetValue(key);
 }
 
-void WriteGlobalValues(std::initializer_list<GlobalValue> values) {
+bool WriteGlobalValues(std::initializer_list<GlobalValue> values) {
   ConfigFile global;
   global.Open(GlobalConfigPath(), ConfigFile::Access::Change);
   for (const auto& [key, value] : values) {
     global.SetValue(key, value);
   }
-  global.Save();
+  return global.Save();
 }
 
-void WriteGlobalValue(std::u16string_view key, std::u16string_view value) {
-  WriteGlobalValues({{key, value}});
+bool WriteGlobalValue(std::u16string_view key, std::u16string_view value) {
+  return WriteGlobalValues({{key, value}});
 }
 
-void WriteGlobalValue(std::u16string_view key, int value) {
+bool WriteGlobalValue(std::u16string_view key, int value) {
   const std::u16string text = ToText(value);
-  WriteGlobalValues({{key, text}});
+  return WriteGlobalValues({{key, text}});
 }
 
 }  // namespace kiv

@@ -14,9 +14,9 @@ std::u16string ReadGlobalValue(std::u16string_view key);
 
 using GlobalValue = std::pair<std::u16string_view, std::u16string_view>;
 
-// Sets the values in one save of the file.
-void WriteGlobalValues(std::initializer_list<GlobalValue> values);
-void WriteGlobalValue(std::u16string_view key, std::u16string_view value);
-void WriteGlobalValue(std::u16string_view key, int value);
+// Sets the values in one save of the file; false when the save failed.
+bool WriteGlobalValues(std::initializer_list<GlobalValue> values);
+bool WriteGlobalValue(std::u16string_view key, std::u16string_view value);
+bool WriteGlobalValue(std::u16string_view key, int value);
 
 }  // namespace kiv

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "KivTools/config/switch_record.h"
 #include "KivTools/modes/misc_settings.h"
 #include "KivTools/modes/power_settings.h"
 #include "KivTools/modes/radio_settings.h"
@@ -176,24 +177,26 @@ std::optional<int> ModeNumberOfPath(std::u16string_view modePath) {
   return mode;
 }
 
-int ModeApplier::ApplyMode(std::u16string_view modePath) {
+Applied ModeApplier::ApplyMode(std::u16string_view modePath, OutsideActs acts) {
   if (HeldByCall()) {
-    return 0;
+    return Applied::HeldByCall;
   }
   ConfigFile file;
   if (!file.Open(modePath)) {
     file.Close();
-    return 0;
+    return Applied::NoFile;
   }
   const ModeValues mode(file);
   const StepTimer timer;
   m_log.Append(u"\n" + LogTimeStamp(platform::GetLocalTime()) + u"  ****Apply Mode****");
   auto logStep = [&](std::u16string_view line) { m_log.Append(Format(line, {timer.Seconds()})); };
+  int groups = 0;
   auto group = [&](std::u16string_view gate, auto apply, std::u16string_view line) {
     if (mode.IsOn(gate)) {
       apply(mode);
       logStep(line);
     }
+    ReachSwitchPoint(SwitchPoint::Group, groups++);
   };
   group(u"EnableVolume", ApplyVolumes, u"\n\t- Volume Settings Applied %ds");
   group(u"EnableRing", ApplyRing, u"\n\t- Ring Settings Applied %ds");
@@ -211,7 +214,7 @@ int ModeApplier::ApplyMode(std::u16string_view modePath) {
   SignalChanges(mode);
   logStep(u"\n\t- Reg/Pow/Bright Events Applied %ds");
   group(
-      u"EnableProgramRun", [&file](const ModeValues&) { ApplyMiscSettings(file); },
+      u"EnableProgramRun", [&file, acts](const ModeValues&) { ApplyMiscSettings(file, acts); },
       u"\n\t- Misc Settings Applied %ds");
   group(
       u"EnableRadioBT", [&file](const ModeValues&) { ApplyPhoneRadioSettings(file); },
@@ -220,7 +223,7 @@ int ModeApplier::ApplyMode(std::u16string_view modePath) {
   file.Close();
   LoadCallSettings(modePath);
   logStep(u"\n\t- Refresh Mode display %ds");
-  return 0;
+  return Applied::Whole;
 }
 
 }  // namespace kiv

@@ -6,16 +6,18 @@
 #include <string_view>
 
 #include "KivTools/config/event_log.h"
+#include "KivTools/modes/misc_settings.h"
 
 namespace kiv {
+
+enum class Applied { Whole, HeldByCall, NoFile };
 
 class ModeApplier {
  public:
   // Applies the mode file's setting groups whose gates are on, then tells
   // the background window to reload the mode's call settings. Nothing is
   // applied while a call is in progress or when the file does not open.
-  // Always 0.
-  int ApplyMode(std::u16string_view modePath);
+  Applied ApplyMode(std::u16string_view modePath, OutsideActs acts = OutsideActs::Do);
 
   // Writes the mode file's notification blocks into the device's events of
   // the same display name, unless "EnableNotifs" reads as 0. Always 0.

@@ -180,17 +180,20 @@ int SetPasswordPrompt(PasswordChange change, std::u16string_view timeout) {
   return 1;
 }
 
-void ApplyMiscSettings(const ConfigFile& mode) {
-  if (std::u16string sound = mode.GetValue(u"ModeSound"); !sound.empty()) {
+void ApplyMiscSettings(const ConfigFile& mode, OutsideActs acts) {
+  const bool act = acts == OutsideActs::Do;
+  if (std::u16string sound = mode.GetValue(u"ModeSound"); act && !sound.empty()) {
     PlayModeSound(sound);
   }
   if (std::u16string screen = mode.GetValue(u"ScreenState"); !screen.empty()) {
     ApplyScreenState(screen);
   }
-  if (std::u16string program = mode.GetValue(u"ProgramToRun"); !program.empty()) {
+  if (std::u16string program = mode.GetValue(u"ProgramToRun"); act && !program.empty()) {
     StartModeProgram(program);
   }
-  DialNumber(mode.GetValue(u"PhoneNumber"));
+  if (act) {
+    DialNumber(mode.GetValue(u"PhoneNumber"));
+  }
   ApplyPassword(mode);
 }
 

@@ -33,8 +33,13 @@ int SetDevicePassword(PasswordChange change, std::u16string_view password, int k
 // removing the password clears them. 1.
 int SetPasswordPrompt(PasswordChange change, std::u16string_view timeout);
 
+// What acts outside the device's settings: the sound, the program, the
+// number dialled. A switch completed after a kill skips them, as they may
+// have run before it.
+enum class OutsideActs { Do, Skip };
+
 // The miscellaneous group of a mode file, in order: sound, screen, program,
 // phone number, password.
-void ApplyMiscSettings(const ConfigFile& mode);
+void ApplyMiscSettings(const ConfigFile& mode, OutsideActs acts = OutsideActs::Do);
 
 }  // namespace kiv

@@ -184,7 +184,12 @@ void OnDisconnect(RadioConnection& connection, const CallSettings& settings) {
   const std::u16string mode = global.GetValue(keys::kDefaultMode);
   global.SetValue(keys::kOnCall, u"0");
   global.Save();
-  if (!connected) {
+  global.Close();
+  // A mode chosen during the call was only recorded: it is applied now,
+  // whole, as the switch of the call's end.
+  if (ReadSwitchRecord()) {
+    CompleteRecordedSwitch();
+  } else if (!connected) {
     ApplyModeFile(ModeFilePath(mode));
   }
   if (settings.autoPickUp) {

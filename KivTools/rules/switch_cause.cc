@@ -20,6 +20,8 @@ std::string_view CauseName(SwitchCause cause) {
       return "lock";
     case SwitchCause::LockEnd:
       return "lock end";
+    case SwitchCause::CallEnd:
+      return "call end";
   }
   return "by hand";
 }
@@ -50,6 +52,8 @@ SwitchCause CauseOfSwitch(Trigger trigger, Hold before, Hold after) {
   switch (trigger) {
     case Trigger::Cell:
       return SwitchCause::Cell;
+    case Trigger::CallEnd:
+      return SwitchCause::CallEnd;
     case Trigger::ByHand:
     case Trigger::LockScreen:
       return SwitchCause::ByHand;

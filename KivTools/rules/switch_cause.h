@@ -19,10 +19,11 @@ enum class SwitchCause {
   Cell,           // the phone entered a listed cell
   Lock,           // the lock screen began to hold a mode
   LockEnd,        // the lock screen's time ran out, or it was stopped
+  CallEnd,        // a call ended during which a mode was chosen, or a missed one
 };
 
 // "by hand", "time entry", "calendar start", "calendar end", "cell",
-// "lock", "lock end".
+// "lock", "lock end", "call end".
 std::string_view CauseName(SwitchCause cause);
 
 // What made a program switch.
@@ -31,6 +32,7 @@ enum class Trigger {
   ByHand,      // KivTools started by a person or a link with another word
   LockScreen,  // KivTools started with "Lock"
   Cell,        // the serving cell: the wake-up helper's radio restart, a cell report
+  CallEnd,     // the background window at the end of a call
 };
 
 // The trigger of a start of a program of the install folder with these

@@ -274,17 +274,21 @@ PassEnd TakeRule(BoundaryKind kind, int ruleMode, int target) {
     WriteGlobalValue(keys::kSwitchMode, destination);
     return kind == BoundaryKind::End ? PassEnd::GoOn : PassEnd::Done;
   }
-  ApplyModeFile(ModeFilePath(destination));
-  ConfigFile global;
-  global.Open(GlobalConfigPath(), ConfigFile::Access::Change);
-  global.SetValue(keys::kDefaultMode, destination);
   // After a return nothing is left to return to; the rule's mode kept here
   // would send the end of an enclosing appointment back to the wrong mode.
-  global.SetValue(keys::kSwitchMode,
-                  kind == BoundaryKind::Start ? ToText(ruleMode) : std::u16string(kNoRecordedMode));
-  global.SetValue(keys::kSwitchOption, kind == BoundaryKind::Start ? kHoldCalendar : kHoldFree);
-  global.Save();
+  const std::u16string returnMode =
+      kind == BoundaryKind::Start ? ToText(ruleMode) : std::u16string(kNoRecordedMode);
+  const std::u16string_view hold = kind == BoundaryKind::Start ? kHoldCalendar : kHoldFree;
+  RecordedSwitch change(SwitchTo(destination, {{keys::kDefaultMode, destination},
+                                               {keys::kSwitchMode, returnMode},
+                                               {keys::kSwitchOption, hold}}));
+  if (!change.Begin()) {
+    return PassEnd::Done;
+  }
+  change.Apply();
+  change.WriteValues();
   NotifyModeChanged();
+  change.End();
   return PassEnd::Done;
 }
 

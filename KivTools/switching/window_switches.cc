@@ -28,12 +28,9 @@ bool IsLockHeld() {
 void SwitchFromMenu(int mode) {
   SwitchGuard guard;
   const std::u16string path = ModeFilePath(mode);
-  if (!ConfigFile().Open(path)) {
-    return;
+  if (ConfigFile().Open(path)) {
+    SwitchAutomatically(mode);  // the same steps: the settings, then the current mode
   }
-  ApplyModeFile(path);
-  WriteGlobalValue(keys::kDefaultMode, mode);
-  NotifyModeChanged();
 }
 
 void SwitchFromIndicator(int mode) {
@@ -45,23 +42,35 @@ void SwitchFromIndicator(int mode) {
     WriteGlobalValue(keys::kSwitchOption, kHoldFree);
     return;
   }
-  ApplyModeFile(path);
   const std::u16string modeText = ToText(mode);
-  WriteGlobalValues({{keys::kDefaultMode, modeText}, {keys::kSwitchOption, kHoldFree}});
+  RecordedSwitch change(
+      SwitchTo(modeText, {{keys::kDefaultMode, modeText}, {keys::kSwitchOption, kHoldFree}}));
+  if (!change.Begin()) {
+    return;
+  }
+  change.Apply();
+  change.WriteValues();
   NotifyModeChanged();
+  change.End();
 }
 
 void ReapplyCurrentMode(ReapplyCaller caller) {
   SwitchGuard guard;
   const std::u16string current = ReadGlobalValue(keys::kDefaultMode);
+  RecordedSwitch change(SwitchTo(current, {{keys::kDefaultMode, current}}));
+  if (!change.Begin()) {
+    return;
+  }
   if (caller == ReapplyCaller::Dispatcher) {
     NotifyModeChanged();
-    ApplyModeFile(ModeFilePath(current));
+    change.Apply();
+    change.End();
     ScheduleNextWakeUp(EventLog());
     return;
   }
-  ApplyModeFile(ModeFilePath(current));
-  WriteGlobalValue(keys::kDefaultMode, current);
+  change.Apply();
+  change.WriteValues();
+  change.End();
   ScheduleNextWakeUp(EventLog());
   NotifyModeChanged();
 }
@@ -80,10 +89,18 @@ bool BeginLock(int mode, LockDuration duration) {
   }
   SwitchGuard guard;
   const std::u16string current = ReadGlobalValue(keys::kDefaultMode);
-  WriteGlobalValues({{keys::kSwitchOption, kHoldLock}, {keys::kSwitchMode, current}});
-  ApplyModeFile(ModeFilePath(mode));
-  WriteGlobalValue(keys::kDefaultMode, mode);
+  const std::u16string modeText = ToText(mode);
+  RecordedSwitch change(SwitchTo(modeText, {{keys::kSwitchOption, kHoldLock},
+                                            {keys::kSwitchMode, current},
+                                            {keys::kDefaultMode, modeText}}));
+  if (!change.Begin()) {
+    return false;
+  }
+  change.Wrote(WriteGlobalValues({{keys::kSwitchOption, kHoldLock}, {keys::kSwitchMode, current}}));
+  change.Apply();
+  change.WriteValues();
   NotifyModeChanged();
+  change.End();
   platform::CeRunAppAtTime(platform::GetModuleFileName(),
                            LockEnd(platform::GetLocalTime(), duration));
   return true;
@@ -96,8 +113,12 @@ void StopLock() {
   const std::u16string target = ReadGlobalValue(keys::kSwitchMode);
   // A mode deleted during the lock must not become the current mode.
   if (ReadsAs(current) != ReadsAs(target) && ConfigFile().Open(ModeFilePath(target))) {
-    ApplyModeFile(ModeFilePath(target));
-    WriteGlobalValue(keys::kDefaultMode, target);
+    RecordedSwitch change(SwitchTo(target, {{keys::kDefaultMode, target}}));
+    if (change.Begin()) {
+      change.Apply();
+      change.WriteValues();
+      change.End();
+    }
   }
   NotifyModeChanged();
   ScheduleNextWakeUp(EventLog());

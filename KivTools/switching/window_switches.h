@@ -34,7 +34,7 @@ struct LockDuration {
 // Locks the mode for the duration: the current mode becomes the one to
 // return to, the mode is applied and made current, and the program is
 // registered to run at the lock's end. False (nothing done) for a duration
-// of no length.
+// of no length, or when the switch cannot be recorded (a full disk).
 bool BeginLock(int mode, LockDuration duration);
 // "Stop" on the locked notice: the hold ends, the mode to return to comes
 // back, and the next automatic wake-up replaces the lock's end.

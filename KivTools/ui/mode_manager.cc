@@ -162,8 +162,13 @@ void ModeManager::Apply() const {
     return;
   }
   SwitchGuard guard;
-  ApplyModeFile(ModeFilePath(mode));
-  WriteGlobalValue(keys::kDefaultMode, mode);
+  const std::u16string modeText = ToText(mode);
+  RecordedSwitch change(SwitchTo(modeText, {{keys::kDefaultMode, modeText}}));
+  if (change.Begin()) {
+    change.Apply();
+    change.WriteValues();
+    change.End();
+  }
 }
 
 void ModeManager::Browse() const {

@@ -33,7 +33,8 @@ constexpr std::string_view kToolsRequest = "CeRunAppAtTime %kivtools.exe%";
 struct Within {
   int64_t after = 0;  // seqs between these two
   int64_t before = std::numeric_limits<int64_t>::max();
-  int64_t pid = -1;  // of this host pid, or of any
+  int64_t pid = -1;        // of this host pid, or of any
+  int64_t otherThan = -1;  // of any host pid but this one
 };
 
 // The newest journal entry within whose line is like the pattern. The
@@ -47,12 +48,13 @@ std::optional<em::JournalEntry> LastEntryLike(std::string_view pattern, const Wi
   em::Statement row = db->Prepare(
       "SELECT seq, time, pid, process, service, line FROM journal "
       "WHERE seq < ?1 AND seq > ?4 AND line LIKE ?2 AND (?3 < 0 OR pid = ?3) AND process <> ?5 "
-      "ORDER BY seq DESC LIMIT 1");
+      "AND (?6 < 0 OR pid != ?6) ORDER BY seq DESC LIMIT 1");
   row.Bind(1, within.before)
       .Bind(2, pattern)
       .Bind(3, within.pid)
       .Bind(4, within.after)
-      .Bind(5, kOperator);
+      .Bind(5, kOperator)
+      .Bind(6, within.otherThan);
   if (!row.Next()) {
     return std::nullopt;
   }
@@ -122,6 +124,14 @@ bool AfterCellReport(const em::JournalEntry& apply, int64_t startSeq) {
   return false;
 }
 
+// The process that switched did it on its radio thread as a call ended:
+// the radio's disconnect is the last thing another process did before it.
+bool AfterCallEnd(const em::JournalEntry& apply) {
+  std::optional<em::JournalEntry> other =
+      LastEntryLike("%", {.before = apply.seq, .otherThan = apply.pid});
+  return other && other->line == "RIL_NOTIFY_DISCONNECT";
+}
+
 // The last run-at-time request of the main program before the switch came
 // from the lock screen, and its time had come: the lock was due to end. The
 // background window may be the one that switches then (on a cell report
@@ -185,7 +195,9 @@ kiv::Hold HoldBefore(kiv::Trigger trigger, kiv::Hold after, const em::JournalEnt
 LastApply ApplyOf(const em::JournalEntry& apply) {
   Starter starter = StarterOf(apply).value_or(Starter{});
   kiv::Trigger trigger = kiv::TriggerOf(starter.module, Words(starter.commandLine));
-  if (AfterCellReport(apply, starter.journalSeq)) {
+  if (AfterCallEnd(apply)) {
+    trigger = kiv::Trigger::CallEnd;
+  } else if (AfterCellReport(apply, starter.journalSeq)) {
     trigger = kiv::Trigger::Cell;
   }
   return {apply.time, trigger, starter.module, starter.commandLine};

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -56,6 +57,37 @@ class InterruptGuard {
   struct sigaction m_oldInt {};
   struct sigaction m_oldTerm {};
 };
+
+bool IsProgramLink(const fs::path& relative, const fs::file_status& status) {
+  std::string name = relative.filename().string();
+  return fs::is_symlink(status) && relative.parent_path() == "Program Files/Kivanta" &&
+         name.size() > 4 && name.ends_with(".exe");
+}
+
+// The device's folders, regular files and program links; anything else (a
+// FIFO, a socket, a device, another link) is passed over with a word, as
+// the programs could not use it as data anyway.
+void CopyDeviceFiles(const fs::path& from, const fs::path& to) {
+  fs::create_directory(to);
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(from, error), end; !error && it != end;
+       it.increment(error)) {
+    const fs::path relative = it->path().lexically_relative(from);
+    const fs::file_status status = it->symlink_status();
+    if (fs::is_directory(status)) {
+      fs::create_directory(to / relative);
+    } else if (fs::is_regular_file(status)) {
+      fs::copy_file(it->path(), to / relative);
+    } else if (IsProgramLink(relative, status)) {
+      fs::copy_symlink(it->path(), to / relative);
+    } else {
+      std::fprintf(stderr, "kivdevice: left out of the copy of the device: %s\n", relative.c_str());
+    }
+  }
+  if (error) {
+    throw fs::filesystem_error("cannot read the device's files", from, error);
+  }
+}
 
 // The copy, made and later removed; the process goes back to the device.
 class DeviceCopy {
@@ -116,12 +148,13 @@ DeviceCopy::~DeviceCopy() {
 void DeviceCopy::Populate() {
   using namespace platform::emulated;
   SnapshotDeviceDb(m_copy / "device.db");
-  std::error_code error;
-  fs::copy(m_original / "fs", m_copy / "fs",
-           fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-  if (error) {
-    throw std::runtime_error("cannot copy the device's files: " + error.message());
+  try {
+    CopyDeviceFiles(m_original / "fs", m_copy / "fs");
+  } catch (const fs::filesystem_error& failure) {
+    throw std::runtime_error("cannot copy the device's files: " + failure.code().message());
   }
+  }
+  std::error_code error;
   fs::create_directory(m_copy / "run", error);
   fs::permissions(m_copy / "run", fs::perms::owner_all, error);
   CloseDeviceDb();

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -103,6 +104,25 @@ TEST_F(PreviewTest, ShowsTheEndOfALockHold) {
             "2026-12-16 07:45:05  Loud -> Mute  (lock end)\n"
             "2026-12-16 08:00:05  Mute -> Quiet  (time entry)\n"
             "2026-12-16 18:30:05  Quiet -> Loud  (time entry)\n");
+}
+
+// Given a FIFO, a socket-like oddity and a link to an outside file among
+// the device's data files, the preview should leave them out with a word
+// and still run.
+TEST_F(PreviewTest, PassesOverWhatIsNeitherAFileNorAProgramLink) {
+  ASSERT_EQ(::mkfifo(DataFile("Stray.fifo").c_str(), 0600), 0);
+  ::mkfifo(DataFile("KivList9.txt").c_str(), 0400);
+  fs::create_symlink("/etc/hostname", DataFile("Outside.txt"));
+  CommandResult preview = Kivdevice({"preview", "--days", "1"});
+  ASSERT_EQ(preview.exitCode, 0) << preview.err;
+  EXPECT_EQ(preview.out,
+            "2026-12-16 08:00:05  Loud -> Quiet  (time entry)\n"
+            "2026-12-16 18:30:05  Quiet -> Loud  (time entry)\n");
+  EXPECT_NE(preview.err.find("Stray.fifo"), std::string::npos) << preview.err;
+  EXPECT_NE(preview.err.find("Outside.txt"), std::string::npos) << preview.err;
+  CommandResult why = Kivdevice({"why"});
+  EXPECT_EQ(why.exitCode, 0) << why.err;
+  EXPECT_TRUE(fs::is_empty(Temp()));
 }
 
 // Given a bad number of days, the preview should refuse with one line.

@@ -6,6 +6,7 @@
 #include "platform/emulated/clock/device_clock.h"
 #include "platform/emulated/process/process_table.h"
 #include "platform/emulated/storage/device_root.h"
+#include "platform/named_lock.h"
 
 namespace emulator {
 
@@ -25,6 +26,9 @@ std::string CannotWrite() {
 AdvanceOutcome AdvanceFrozenClock(FileTime span, std::chrono::milliseconds idleTimeout,
                                   const SettledHook& settled, const StartFilter& starts) {
   using namespace platform::emulated;
+  // One advance at a time: another one's requests taken and clock moved
+  // under this one would skip their starts.
+  platform::NamedLock turn(u"\\kivdevice clock advance");
   AdvanceOutcome outcome;
   const FileTime start = GetClockState().frozenAt;
   const FileTime end = start + span;

@@ -28,7 +28,8 @@ using StartFilter = std::function<bool(const platform::emulated::RunAtTimeReques
 // Requires a frozen clock. Fires in time order each request due by the end
 // of the span (also those that the started programs register on the way),
 // with the clock set to its time, and waits for the device to be idle after
-// each; then sets the clock to the end. Requests already overdue start at
+// each; then sets the clock to the end. One advance of a device at a time:
+// a second waits for the first, then goes on from its end. Requests already overdue start at
 // the current time. Throws std::runtime_error when device.db cannot be
 // written.
 AdvanceOutcome AdvanceFrozenClock(platform::FileTime span, std::chrono::milliseconds idleTimeout,

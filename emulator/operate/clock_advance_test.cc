@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/emulated/storage/device_db.h"
 #include "platform/run_at_time.h"
@@ -89,6 +90,24 @@ TEST_F(ClockAdvanceTest, FiresRequestsInTimeOrderWithTheClockAtEach) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(),
                        "RunAppAtTime \"\\Program Files\\Kivanta\\Note.exe\" 2026-12-16 09:25:05"),
             1);
+}
+
+// Given two advances of an hour at once, each should take its turn: the
+// wake-up helper's every start of the two hours happens, none is skipped.
+TEST_F(ClockAdvanceTest, TwoAdvancesAtOnceTakeTurns) {
+  ASSERT_EQ(m_device.Run("KivWakeUp"), 0);
+  CommandResult first;
+  CommandResult second;
+  std::thread other([&] { second = Kivdevice({"clock", "advance", "1h"}); });
+  first = Kivdevice({"clock", "advance", "1h"});
+  other.join();
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  auto starts = [](const std::string& out) { return std::count(out.begin(), out.end(), '\n'); };
+  EXPECT_EQ(starts(first.out) + starts(second.out), 12) << first.out << second.out;
+  EXPECT_EQ(Kivdevice({"clock", "show"}).out, "2026-12-16 11:00:00 frozen\n");
+  EXPECT_EQ(Kivdevice({"wakeups"}).out,
+            "\\Program Files\\Kivanta\\KivWakeUp.exe 2026-12-16 11:10:00\n");
 }
 
 // Given a request whose time passed before the span, advance should start it

@@ -91,5 +91,40 @@ TEST_F(TelephonyScenario, TheWakeUpHelperReschedulesAndRestartsTheRadio) {
   EXPECT_EQ(Count(lines, "RIL_GetCellTowerInfo"), 1);
 }
 
+// Given a mode chosen by hand during a connected call, the call's end should
+// apply that mode whole, once, so that the device is not left half in it; a
+// later call during which nothing was chosen should end with nothing applied.
+TEST_F(TelephonyScenario, AModeChosenDuringACallIsAppliedWholeWhenItEnds) {
+  ASSERT_EQ(m_device.Run("KivTools", {"SetMode", "4"}), 0);
+  const std::string loud = m_device.Kivdevice({"reg", "dump"}).out;
+  ASSERT_EQ(m_device.Run("KivTools", {"SetMode", "3"}), 0);
+  ASSERT_NE(m_device.Kivdevice({"reg", "dump"}).out, loud);
+  auto applications = [&](int64_t since) {
+    return Count(m_device.JournalLines(since), "RegSetValue HKCU \\ControlPanel\\Volume Volume");
+  };
+
+  ASSERT_EQ(m_device.Kivdevice({"radio", "incoming", "0612345678"}).exitCode, 0);
+  ASSERT_EQ(m_device.Kivdevice({"radio", "answer"}).exitCode, 0);
+  ASSERT_EQ(m_device.Kivdevice({"wait-idle"}).exitCode, 0);
+  int64_t since = m_device.LastJournalSeq();
+  ASSERT_EQ(m_device.Run("KivTools", {"SetMode", "4"}), 0);
+  EXPECT_EQ(applications(since), 0);  // held back while the call is connected
+  ASSERT_EQ(m_device.Kivdevice({"radio", "hangup"}).exitCode, 0);
+  ASSERT_EQ(m_device.Kivdevice({"wait-idle"}).exitCode, 0);
+  EXPECT_EQ(m_device.Kivdevice({"reg", "dump"}).out, loud);
+  EXPECT_EQ(applications(since), 1);
+  EXPECT_NE(m_device.Kivdevice({"why"}).out.find("call end"), std::string::npos)
+      << m_device.Kivdevice({"why"}).out;
+  EXPECT_FALSE(
+      std::filesystem::exists(m_device.HostPath(u"\\Program Files\\Kivanta\\KivSwitch.txt")));
+
+  since = m_device.LastJournalSeq();
+  ASSERT_EQ(m_device.Kivdevice({"radio", "incoming", "0612345678"}).exitCode, 0);
+  ASSERT_EQ(m_device.Kivdevice({"radio", "answer"}).exitCode, 0);
+  ASSERT_EQ(m_device.Kivdevice({"radio", "hangup"}).exitCode, 0);
+  ASSERT_EQ(m_device.Kivdevice({"wait-idle"}).exitCode, 0);
+  EXPECT_EQ(applications(since), 0);
+}
+
 }  // namespace
 }  // namespace kiv

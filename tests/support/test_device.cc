@@ -4,7 +4,9 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <atomic>
 
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -121,7 +123,7 @@ int SpawnHostCommand(std::vector<std::string> argv, const std::string& outFile,
 }
 
 CommandResult RunHostCommand(const std::vector<std::string>& argv, const fs::path& scratch) {
-  static int counter = 0;
+  static std::atomic<int> counter = 0;  // commands may run from several threads at once
   std::string stem = (scratch / ("command" + std::to_string(++counter))).string();
   std::string outFile = stem + ".out";
   std::string errFile = stem + ".err";

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -111,6 +112,17 @@ Connection& TheConnection() {
   return *connection;
 }
 
+// Set when the store could not keep a change: a full disk, a failed write.
+std::atomic<bool> g_writeLost{false};
+
+int NoteLoss(int rc) {
+  const int primary = rc & 0xff;
+  if (primary == SQLITE_FULL || primary == SQLITE_IOERR) {
+    g_writeLost = true;
+  }
+  return rc;
+}
+
 std::vector<sqlite3_stmt*>& IdleOf(StatementPool& pool, std::string_view sql) {
   auto found = pool.idle.find(sql);
   if (found == pool.idle.end()) {
@@ -153,7 +165,7 @@ bool RunFixed(StatementPool& pool, std::string_view sql) {
   if (statement == nullptr) {
     return false;
   }
-  int rc = sqlite3_step(statement);
+  int rc = NoteLoss(sqlite3_step(statement));
   sqlite3_reset(statement);
   idle.push_back(statement);
   return rc == SQLITE_DONE;
@@ -375,7 +387,7 @@ bool Statement::Run() {
   int rc;
   while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
   }
-  return rc == SQLITE_DONE;
+  return NoteLoss(rc) == SQLITE_DONE;
 }
 
 int64_t Statement::Int(int column) const {
@@ -408,7 +420,7 @@ Statement DbSession::Prepare(std::string_view sql) const {
 }
 
 bool DbSession::Exec(const char* sql) const {
-  return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  return NoteLoss(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr)) == SQLITE_OK;
 }
 
 int64_t DbSession::LastInsertId() const {
@@ -539,6 +551,11 @@ void CommitBurst() {
   Connection& connection = TheConnection();
   std::lock_guard lock(connection.mutex);
   EndBurst(connection.pool);
+}
+
+bool FlushDeviceWrites() {
+  CommitBurst();
+  return !g_writeLost.exchange(false);
 }
 
 std::string LastDeviceDbError() {

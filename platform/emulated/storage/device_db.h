@@ -142,6 +142,10 @@ void EndCallBursts();
 // does anything that another could observe or wait on.
 void CommitBurst();
 
+// Commits the open burst; false when the store could not keep a change of
+// this process since the last flush (a full disk), which it then forgets.
+bool FlushDeviceWrites();
+
 // Why the last OpenDeviceDb failed, for kivdevice's messages.
 std::string LastDeviceDbError();
 // Drops the connection (before a device folder is removed).

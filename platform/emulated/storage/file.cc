@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -89,8 +88,19 @@ void RemoveLeftoverTempFiles(const fs::path& target) {
   }
 }
 
+// The rename lives in the folder: synced, a power cut keeps the new file
+// on file systems that do not order a rename after the file's data.
+void SyncFolder(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
 // Writes the bytes to a fresh file beside the target, flushes it and renames
-// it over the target, so readers see the old file or the new one.
+// it over the target, so readers see the old file or the new one; then
+// syncs the folder.
 bool ReplaceFileAtomically(const fs::path& target, std::span<const uint8_t> bytes) {
   if (IsDirectory(target) || !IsDirectory(target.parent_path())) {
     return false;
@@ -114,10 +124,79 @@ bool ReplaceFileAtomically(const fs::path& target, std::span<const uint8_t> byte
   bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok && ::rename(temp.c_str(), target.c_str()) == 0) {
+    SyncFolder(target.parent_path());
     return true;
   }
   ::unlink(temp.c_str());
   return false;
+}
+
+// A link inside the device may stand for another of its files; a link that
+// leads out of fs/ (the device's own program links among them) is no data.
+std::optional<fs::path> LinkTarget(const fs::path& link) {
+  std::optional<fs::path> root = emulated::DeviceRoot();
+  std::error_code error;
+  fs::path target = fs::canonical(link, error);
+  if (!root || error) {
+    return std::nullopt;
+  }
+  fs::path inside = fs::canonical(*root / "fs", error);
+  if (error) {
+    return std::nullopt;
+  }
+  auto [end, unused] = std::mismatch(inside.begin(), inside.end(), target.begin(), target.end());
+  if (end != inside.end()) {
+    return std::nullopt;
+  }
+  return target;
+}
+
+// Where a data file's bytes are: the path itself (a regular file, a folder
+// or nothing yet), or where a link inside the device leads. None for a FIFO,
+// a device, a socket or a link out of the device: the programs never open
+// those as data, so none can hold them up or take their bytes.
+std::optional<fs::path> DataTarget(const fs::path& host) {
+  struct stat info {};
+  if (::lstat(host.c_str(), &info) != 0) {
+    return host;
+  }
+  if (S_ISLNK(info.st_mode)) {
+    std::optional<fs::path> target = LinkTarget(host);
+    if (!target || ::lstat(target->c_str(), &info) != 0) {
+      return std::nullopt;
+    }
+    return S_ISREG(info.st_mode) ? target : std::nullopt;
+  }
+  if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+    return host;
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> DataPath(std::u16string_view path) {
+  std::optional<fs::path> host = HostPath(path);
+  return host ? DataTarget(*host) : std::nullopt;
+}
+
+std::optional<fs::path> DataPathToChange(std::u16string_view path) {
+  emulated::CommitBurst();
+  return DataPath(path);
+}
+
+// Opens a regular file only, and never waits in the open: what was swapped
+// for a FIFO or a link since it was looked at is refused here.
+int OpenRegularFile(const fs::path& path, int flags, mode_t mode = 0600) {
+  int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) {
+    return -1;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 std::optional<std::vector<uint8_t>> ReadHostFile(const fs::path& path, size_t limit) {
@@ -125,21 +204,26 @@ std::optional<std::vector<uint8_t>> ReadHostFile(const fs::path& path, size_t li
   if (::stat(path.c_str(), &info) != 0 || !IsReadable(path, info)) {
     return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in || IsDirectory(path)) {
+  int fd = OpenRegularFile(path, O_RDONLY);
+  if (fd < 0) {
     return std::nullopt;
   }
   std::vector<uint8_t> bytes;
-  char buffer[4096];
+  uint8_t buffer[4096];
+  bool ok = true;
   while (bytes.size() < limit) {
-    in.read(buffer, sizeof buffer);
-    size_t n = std::min(static_cast<size_t>(in.gcount()), limit - bytes.size());
-    if (n == 0) {
+    ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - bytes.size()));
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      ok = n == 0;
       break;
     }
     bytes.insert(bytes.end(), buffer, buffer + n);
   }
-  return bytes;
+  ::close(fd);
+  return ok ? std::optional(std::move(bytes)) : std::nullopt;
 }
 
 bool MatchesMask(std::u16string_view name, std::u16string_view mask) {
@@ -175,7 +259,7 @@ std::optional<fs::path> PathToChange(std::u16string_view path) {
 }  // namespace
 
 std::optional<MappedFile> MappedFile::Open(std::u16string_view path) {
-  std::optional<fs::path> host = HostPath(path);
+  std::optional<fs::path> host = DataPath(path);
   if (!host) {
     return std::nullopt;
   }
@@ -185,11 +269,8 @@ std::optional<MappedFile> MappedFile::Open(std::u16string_view path) {
   }
   bool writable = IsWritable(*host, info);
   MappedFile file;
-  file.m_fd = ::open(host->c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (file.m_fd < 0) {
-    return std::nullopt;
-  }
-  if (::fstat(file.m_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
+  file.m_fd = OpenRegularFile(*host, writable ? O_RDWR : O_RDONLY);
+  if (file.m_fd < 0 || ::fstat(file.m_fd, &info) != 0 || info.st_size == 0) {
     return std::nullopt;
   }
   file.m_size = static_cast<size_t>(info.st_size);
@@ -237,12 +318,12 @@ std::span<const uint8_t> MappedFile::View() const {
 }
 
 bool SaveTextFile(std::u16string_view path, std::u16string_view text) {
-  std::optional<fs::path> host = PathToChange(path);
+  std::optional<fs::path> host = DataPathToChange(path);
   return host && ReplaceFileAtomically(*host, AsBytes(ToDiskText(text)));
 }
 
 bool AppendTextFile(std::u16string_view path, std::u16string_view text) {
-  std::optional<fs::path> host = PathToChange(path);
+  std::optional<fs::path> host = DataPathToChange(path);
   if (!host) {
     return false;
   }
@@ -250,7 +331,7 @@ bool AppendTextFile(std::u16string_view path, std::u16string_view text) {
   if (::stat(host->c_str(), &info) == 0 && !IsWritable(*host, info)) {
     return false;
   }
-  int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  int fd = OpenRegularFile(*host, O_WRONLY | O_CREAT | O_APPEND);
   if (fd < 0) {
     return false;
   }
@@ -259,7 +340,7 @@ bool AppendTextFile(std::u16string_view path, std::u16string_view text) {
 }
 
 std::optional<std::u16string> ReadFirstLine(std::u16string_view path, size_t maxChars) {
-  std::optional<fs::path> host = HostPath(path);
+  std::optional<fs::path> host = DataPath(path);
   if (!host) {
     return std::nullopt;
   }
@@ -280,7 +361,7 @@ std::optional<std::u16string> ReadFirstLine(std::u16string_view path, size_t max
 }
 
 std::optional<std::vector<uint8_t>> ReadFileBytes(std::u16string_view path) {
-  std::optional<fs::path> host = HostPath(path);
+  std::optional<fs::path> host = DataPath(path);
   if (!host) {
     return std::nullopt;
   }
@@ -288,7 +369,7 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(std::u16string_view path) {
 }
 
 bool WriteFileBytes(std::u16string_view path, std::span<const uint8_t> bytes) {
-  std::optional<fs::path> host = PathToChange(path);
+  std::optional<fs::path> host = DataPathToChange(path);
   return host && ReplaceFileAtomically(*host, bytes);
 }
 
@@ -312,8 +393,8 @@ bool MoveFile(std::u16string_view from, std::u16string_view to) {
 }
 
 bool CopyFile(std::u16string_view from, std::u16string_view to, Overwrite overwrite) {
-  std::optional<fs::path> source = HostPath(from);
-  std::optional<fs::path> target = PathToChange(to);
+  std::optional<fs::path> source = DataPath(from);
+  std::optional<fs::path> target = DataPathToChange(to);
   if (!source || !target || IsDirectory(*source)) {
     return false;
   }

@@ -289,4 +289,8 @@ bool RegWriteString(Hive hive, std::u16string_view key, std::u16string_view name
   return opened && opened->SetString(name, value);
 }
 
+bool RegFlushKey(Hive) {
+  return emulated::FlushDeviceWrites();
+}
+
 }  // namespace platform

@@ -33,8 +33,9 @@ constexpr std::string_view kToolsRequest = "CeRunAppAtTime %kivtools.exe%";
 struct Within {
   int64_t after = 0;  // seqs between these two
   int64_t before = std::numeric_limits<int64_t>::max();
-  int64_t pid = -1;        // of this host pid, or of any
-  int64_t otherThan = -1;  // of any host pid but this one
+  int64_t pid = -1;             // of this host pid, or of any
+  int64_t otherThan = -1;       // of any host pid but this one
+  std::string_view notBy = {};  // of any process but the one of this name
 };
 
 // The newest journal entry within whose line is like the pattern. The
@@ -47,13 +48,13 @@ std::optional<em::JournalEntry> LastEntryLike(std::string_view pattern, const Wi
   }
   em::Statement row = db->Prepare(
       "SELECT seq, time, pid, process, service, line FROM journal "
-      "WHERE seq < ?1 AND seq > ?4 AND line LIKE ?2 AND (?3 < 0 OR pid = ?3) AND process <> ?5 "
+      "WHERE seq < ?1 AND seq > ?4 AND line LIKE ?2 AND (?3 < 0 OR pid = ?3) AND process IS NOT ?5 "
       "AND (?6 < 0 OR pid != ?6) ORDER BY seq DESC LIMIT 1");
   row.Bind(1, within.before)
       .Bind(2, pattern)
       .Bind(3, within.pid)
       .Bind(4, within.after)
-      .Bind(5, kOperator)
+      .Bind(5, within.notBy)
       .Bind(6, within.otherThan);
   if (!row.Next()) {
     return std::nullopt;
@@ -103,8 +104,8 @@ std::vector<std::u16string> Words(std::u16string_view commandLine) {
 // report, not for its own command word: a cell query of its own, or a cell
 // set from outside while it ran, since its previous mode application.
 bool AfterCellReport(const em::JournalEntry& apply, int64_t startSeq) {
-  std::optional<em::JournalEntry> previous =
-      LastEntryLike(kApply, {.after = startSeq, .before = apply.seq, .pid = apply.pid});
+  std::optional<em::JournalEntry> previous = LastEntryLike(
+      kApply, {.after = startSeq, .before = apply.seq, .pid = apply.pid, .notBy = kOperator});
   const int64_t from = std::max(startSeq, previous ? previous->seq - 1 : 0);
   std::vector<em::JournalEntry> journal = em::ReadJournal(from);
   std::erase_if(journal, [&](const em::JournalEntry& entry) { return entry.seq >= apply.seq; });
@@ -160,7 +161,8 @@ FileTime MinuteOf(FileTime at) {
 // ends but the appointment. An appointment that held nothing (no mode's
 // rule took it) is no cause, whatever switched in that minute.
 bool HeldAppointmentEnds(const em::JournalEntry& apply) {
-  std::optional<em::JournalEntry> previous = LastEntryLike(kApply, {.before = apply.seq});
+  std::optional<em::JournalEntry> previous =
+      LastEntryLike(kApply, {.before = apply.seq, .notBy = kOperator});
   if (!previous) {
     return false;
   }

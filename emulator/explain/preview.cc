@@ -153,7 +153,6 @@ void DeviceCopy::Populate() {
   } catch (const fs::filesystem_error& failure) {
     throw std::runtime_error("cannot copy the device's files: " + failure.code().message());
   }
-  }
   std::error_code error;
   fs::create_directory(m_copy / "run", error);
   fs::permissions(m_copy / "run", fs::perms::owner_all, error);

@@ -29,6 +29,7 @@ class RawClient {
   }
 
   bool connected() const { return m_connected; }
+  int fd() const { return m_fd; }
   void EndSending() { ::shutdown(m_fd, SHUT_WR); }
   // Closes with a reset rather than an orderly end: what the server still
   // sends meets a connection that is gone.
@@ -54,6 +55,11 @@ class RawClient {
       got.append(buffer, static_cast<size_t>(n));
     }
     return got;
+  }
+  // Whether a byte of the server's has come, without waiting for one.
+  bool HasData() {
+    char byte;
+    return ::recv(m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
   }
   // True once the server has closed the connection.
   bool WaitForClose() {

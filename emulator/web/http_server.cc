@@ -174,7 +174,9 @@ bool HttpServer::Listen(const std::string& host, int port, std::string& error) {
     acceptor.bind(endpoint, failure);
   }
   if (!failure) {
-    acceptor.listen(64, failure);
+    // A burst of connections waits to be accepted, not to be connected
+    // again a second later: the cap is ours to keep.
+    acceptor.listen(tcp::acceptor::max_listen_connections, failure);
   }
   if (failure) {
     error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + failure.message();

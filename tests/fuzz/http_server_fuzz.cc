@@ -25,6 +25,8 @@ using emulator::web::Lane;
 using kiv::test::RawClient;
 
 constexpr size_t kClients = 4;
+// Connections an input may open, so that one input stays quick.
+constexpr int kMaxConnects = 32;
 
 HttpResponse Answer(const HttpRequest& request) {
   HttpResponse response;
@@ -102,9 +104,13 @@ void ExpectServing() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<RawClient> clients[kClients];
   size_t at = 0;
+  int connects = 0;
   while (at < size) {
     uint8_t op = data[at++];
     std::unique_ptr<RawClient>& client = clients[(op >> 4) % kClients];
+    if (!client && ++connects > kMaxConnects) {
+      break;
+    }
     if (!client) {
       client = std::make_unique<RawClient>(Server().port());
     }

@@ -1,11 +1,12 @@
-// Figures of long work beside quick requests on the device's web screen:
-// one explanation of a year with its timeline alone, then four at once,
-// and how long the device's states take to be answered meanwhile. Not a
-// test: it prints what it measured.
+// Figures of long work beside quick requests on the device's web screen, on
+// a device of five modes with four switch times each: four explanations of
+// a year with its timeline at once (about 100 s each), how long the
+// device's states take to be answered meanwhile, and how long the daemon
+// takes to end while they run. Not a test: it prints what it measured.
 //
 //   KIV_BIN_DIR=build/bin node bench/web_long_work_timing.mjs
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 
@@ -13,7 +14,16 @@ const binDir = path.resolve(process.env.KIV_BIN_DIR || "build/bin");
 const kivdevice = path.join(binDir, "kivdevice");
 const folder = mkdtempSync(path.join(tmpdir(), "kivlongwork-"));
 const root = path.join(folder, "device");
-execFileSync(kivdevice, ["--root", root, "init"], { stdio: "ignore" });
+const device = (...args) => execFileSync(kivdevice, ["--root", root, ...args], { stdio: "ignore" });
+device("init");
+device("exec", "KivTools");
+for (let mode = 1; mode <= 5; mode++) {
+  const file = path.join(root, "fs", "Program Files", "Kivanta", "KivModes", `KivMode${mode}.txt`);
+  const entries = [0, 1, 2, 3].map((entry) => `12345:${6 + entry * 4}:${mode * 7}/`).join("");
+  writeFileSync(file, readFileSync(file, "latin1").replace(/<Switch Time : [^>]*>/,
+                                                           `<Switch Time : ${entries}>`), "latin1");
+}
+device("exec", "KivTools", "ReSchedule");
 const daemon = spawn(kivdevice, ["--root", root, "start", "--http", "127.0.0.1:0"]);
 const url = await new Promise((resolve) => {
   let out = "";
@@ -33,22 +43,22 @@ async function timed(route) {
 }
 
 const why = "/api/why?days=366&timeline=1";
-const alone = await timed(why);
 const began = performance.now();
-const four = [why, why, why, why].map((route) => timed(route));
-// Once the four have been sent: the states while they run.
-await new Promise((resolve) => setTimeout(resolve, 50));
-const states = await timed("/api/states");
-const whys = await Promise.all(four);
-const firstWhy = Math.min(...whys.map((w) => w.at));
-
-console.log(`one why of 366 days with its timeline alone: ${alone.ms.toFixed(0)} ms (${alone.status})`);
-console.log(`four at once: ${whys.map((w) => `${w.ms.toFixed(0)} ms (${w.status})`).join(", ")}`);
-console.log(`/api/states meanwhile: ${states.ms.toFixed(1)} ms (${states.status}), ` +
-            `${states.at < firstWhy ? "before" : "after"} the first why was answered ` +
-            `(${(firstWhy - began).toFixed(0)} ms after they were sent)`);
-
+let answered = 0;
+for (let i = 0; i < 4; i++) timed(why).then(() => { answered++; }, () => {});
+const states = [];
+for (let i = 0; i < 10; i++) {
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const got = await timed("/api/states");
+  states.push(`${got.ms.toFixed(1)} ms (${got.status}, ${answered} whys answered)`);
+}
+console.log(`four whys of 366 days with their timeline sent; /api/states every second ` +
+            `meanwhile: ${states.join(", ")}`);
+const stopping = performance.now();
 daemon.kill("SIGTERM");
 await new Promise((resolve) => daemon.on("exit", resolve));
-execFileSync(kivdevice, ["--root", root, "poweroff"], { stdio: "ignore" });
+console.log(`SIGTERM to the daemon's end with the whys running: ` +
+            `${(performance.now() - stopping).toFixed(0)} ms ` +
+            `(${((stopping - began) / 1000).toFixed(0)} s after the whys were sent)`);
+device("poweroff");
 rmSync(folder, { recursive: true, force: true });

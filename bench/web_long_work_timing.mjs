@@ -5,10 +5,11 @@
 // takes to end while they run. Not a test: it prints what it measured.
 //
 //   KIV_BIN_DIR=build/bin node bench/web_long_work_timing.mjs
-import { spawn, execFileSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { startDaemon } from "./start_daemon.mjs";
 
 const binDir = path.resolve(process.env.KIV_BIN_DIR || "build/bin");
 const kivdevice = path.join(binDir, "kivdevice");
@@ -24,15 +25,9 @@ for (let mode = 1; mode <= 5; mode++) {
                                                            `<Switch Time : ${entries}>`), "latin1");
 }
 device("exec", "KivTools", "ReSchedule");
-const daemon = spawn(kivdevice, ["--root", root, "start", "--http", "127.0.0.1:0"]);
-const url = await new Promise((resolve) => {
-  let out = "";
-  daemon.stdout.on("data", (chunk) => {
-    out += chunk;
-    const found = out.match(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/);
-    if (found) resolve(new URL(found[0]));
-  });
-});
+const started = await startDaemon(kivdevice, root);
+const daemon = started.daemon;
+const url = new URL(started.url);
 const token = url.searchParams.get("token");
 
 async function timed(route) {

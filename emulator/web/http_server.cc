@@ -19,7 +19,7 @@ namespace {
 namespace asio = boost::asio;
 using asio::ip::tcp;
 
-HttpResponse Run(const HttpHandler& handler, const HttpRequest& request) {
+HttpResponse Handle(const HttpHandler& handler, const HttpRequest& request) {
   try {
     return handler(request);
   } catch (const std::exception&) {
@@ -53,6 +53,18 @@ struct HttpServer::Impl {
   std::map<uint64_t, std::shared_ptr<HttpConnection>> connections;
   uint64_t nextId = 1;
   size_t longJobs = 0;  // running or waiting their turn
+
+  // What throws out of a handler (out of memory) ends that handler alone:
+  // the server goes on serving.
+  void Run() {
+    while (true) {
+      try {
+        io.run();
+        return;
+      } catch (const std::exception&) {
+      }
+    }
+  }
 
   void Accept() {
     acceptor.async_accept(io, [this](boost::system::error_code error, tcp::socket socket) {
@@ -115,7 +127,7 @@ struct HttpServer::Impl {
     longJobs += lane == Lane::Long ? 1 : 0;
     asio::thread_pool& pool = lane == Lane::Long ? *longWorkers : *quickWorkers;
     asio::post(pool, [this, id, lane, request = std::move(request)] {
-      HttpResponse response = Run(handler, request);
+      HttpResponse response = Handle(handler, request);
       asio::post(io, [this, id, lane, response = std::move(response)]() mutable {
         longJobs -= lane == Lane::Long ? 1 : 0;
         Deliver(id, std::move(response));
@@ -199,7 +211,7 @@ void HttpServer::Start(HttpHandler handler, BodyPolicy bodyPolicy) {
   impl.quickWorkers.emplace(impl.shared.limits.workers);
   impl.longWorkers.emplace(impl.shared.limits.longWorkers);
   impl.Accept();
-  impl.loop = std::thread([&impl] { impl.io.run(); });
+  impl.loop = std::thread([&impl] { impl.Run(); });
 }
 
 void HttpServer::Stop() {

@@ -78,5 +78,38 @@ void BM_ImportCalendarOf1000Events(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportCalendarOf1000Events)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+std::string Numbers(int first, int last) {
+  std::string list;
+  for (int i = first; i <= last; ++i) {
+    list += (i == first ? "" : ",") + std::to_string(i);
+  }
+  return list;
+}
+
+// One event of 1 KB whose yearly rule names every month, day, hour, minute
+// and second (31 million a year); and, just under the bound on one
+// period, a daily rule of 24 hours by 60 minutes by 6 seconds.
+void BM_ExpandDenseRule(benchmark::State& state) {
+  std::string rule = state.range(0) == 0
+                         ? "FREQ=YEARLY;BYMONTH=" + Numbers(1, 12) +
+                               ";BYMONTHDAY=" + Numbers(1, 31) + ";BYHOUR=" + Numbers(0, 23) +
+                               ";BYMINUTE=" + Numbers(0, 59) + ";BYSECOND=" + Numbers(0, 59)
+                         : "FREQ=DAILY;BYHOUR=" + Numbers(0, 23) + ";BYMINUTE=" + Numbers(0, 59) +
+                               ";BYSECOND=" + Numbers(0, 5);
+  std::string text =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\nBEGIN:VEVENT\r\nUID:d\r\n"
+      "DTSTART:20261216T100000Z\r\nRRULE:" +
+      rule + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  const emulator::ExpansionWindow window =
+      emulator::ImportWindow(platform::SystemTimeToFileTime({2026, 12, 3, 16, 8, 0, 0, 0}));
+  size_t appointments = 0;
+  for (auto _ : state) {
+    appointments = emulator::ExpandCalendar(text, window).appointments.size();
+  }
+  state.counters["appointments"] = static_cast<double>(appointments);
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ExpandDenseRule)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kiv::bench

@@ -1,7 +1,8 @@
 // Figures of the web screen, measured in Debian's Chromium with Playwright:
 // page load to the first drawn screen, tap to the updated screen (median and
-// worst of 50 taps) and the device's CPU time while a page is open and
-// nothing happens. Not a test: it prints what it measured.
+// worst of 50 taps), and the requests of a page left open while nothing
+// happens with the device's CPU time meanwhile. Not a test: it prints what
+// it measured.
 //
 //   KIV_BIN_DIR=build/bin node bench/web_screen_timing.mjs
 import { spawn, execFileSync } from "node:child_process";
@@ -76,16 +77,41 @@ taps.sort((a, b) => a - b);
 await win.locator(".control.push", { hasText: "Done" }).click();
 await demoEnded;
 await page.locator("#screen .statusbar").waitFor();
+// The page has drawn what came before once the device is idle and the page
+// has asked nothing for a second (a page that never stops asking is given
+// 5 s); then it is left alone, on a panel.
+let lastRequest = Date.now();
+const idleRequests = new Map();  // path -> count
+page.on("request", (request) => {
+  lastRequest = Date.now();
+  const at = new URL(request.url()).pathname;
+  idleRequests.set(at, (idleRequests.get(at) || 0) + 1);
+});
 const idleSeconds = 10;
-const before = deviceTicks();
-await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
-const idleTicks = deviceTicks() - before;
+const idle = [];
+for (const panel of ["dashboard", "why"]) {
+  await page.click("#tab-" + panel);
+  device("wait-idle");
+  const settling = Date.now();
+  while (Date.now() - lastRequest < 1000 && Date.now() - settling < 5000) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  idleRequests.clear();
+  const before = deviceTicks();
+  await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
+  const ticks = deviceTicks() - before;
+  const requests = [...idleRequests.values()].reduce((a, b) => a + b, 0);
+  idle.push(`idle page on its ${panel} panel: ${requests} requests and ${ticks} ticks of ` +
+            `the device's CPU in ${idleSeconds} s` +
+            (requests ? ` (${[...idleRequests].map(([p, n]) => `${p} ${n}`).join(", ")})` : ""));
+}
 
 console.log(`page load to first screen: median ${loads.sort((a, b) => a - b)[2].toFixed(1)} ms ` +
             `(${loads.map((l) => l.toFixed(0)).join(", ")})`);
 console.log(`tap to updated screen, 50 taps: median ${taps[25].toFixed(1)} ms, ` +
             `worst ${taps[49].toFixed(1)} ms, best ${taps[0].toFixed(1)} ms`);
-console.log(`device CPU with an idle page open: ${idleTicks} ticks in ${idleSeconds} s`);
+for (const line of idle) console.log(line);
+console.log(`(a tick is ${1000 / Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }))} ms)`);
 
 await browser.close();
 daemon.kill("SIGTERM");

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <span>
+#include <vector>
 
 #include "common/text.h"
 #include "platform/codepage.h"
@@ -48,9 +50,17 @@ std::optional<Entry> FindEntry(std::u16string_view text, std::u16string_view key
   return Entry{colon + 2, text.find(u'>', match)};
 }
 
-std::span<const uint8_t> UpToFirstZero(std::span<const uint8_t> bytes) {
-  auto zero = std::find(bytes.begin(), bytes.end(), uint8_t{0});
-  return bytes.first(static_cast<size_t>(zero - bytes.begin()));
+// A zero byte (a torn write, a copy from a phone) is read past: stopping
+// there would lose every entry after it at the next save.
+std::u16string TextOf(std::span<const uint8_t> bytes) {
+  if (std::find(bytes.begin(), bytes.end(), uint8_t{0}) == bytes.end()) {
+    return platform::MultiByteToWide(bytes);
+  }
+  std::vector<uint8_t> kept;
+  kept.reserve(bytes.size());
+  std::copy_if(bytes.begin(), bytes.end(), std::back_inserter(kept),
+               [](uint8_t byte) { return byte != 0; });
+  return platform::MultiByteToWide(kept);
 }
 
 }  // namespace
@@ -68,7 +78,7 @@ bool ConfigFile::Open(std::u16string_view path, Access access) {
   if (!m_mapping) {
     return false;
   }
-  m_text = platform::MultiByteToWide(UpToFirstZero(m_mapping->View()));
+  m_text = TextOf(m_mapping->View());
   m_state = State::Mapped;
   return true;
 }

@@ -24,7 +24,7 @@ class ConfigFile {
   ConfigFile(ConfigFile&&) noexcept = default;
   ConfigFile& operator=(ConfigFile&&) noexcept = default;
 
-  // Maps the file and loads its text (up to the first zero byte). A missing,
+  // Maps the file and loads its text (zero bytes left out). A missing,
   // empty or unmappable file leaves the text empty and yields false.
   bool Open(std::u16string_view path, Access access = Access::Read);
 

@@ -116,8 +116,18 @@ TEST_F(ConfigFileOnDevice, GivenACloseWeShouldWriteNothingOnALaterSave) {
   EXPECT_EQ(Read(), bytes);
 }
 
-TEST_F(ConfigFileOnDevice, GivenAFileThatStartsWithAZeroByteWeShouldOpenEmptyAndNotOverwrite) {
-  const std::string bytes("\0<A : 1>\r\n", 10);
+TEST_F(ConfigFileOnDevice, GivenAFileThatStartsWithAZeroByteWeShouldReadPastItAndKeepAll) {
+  Write(std::string("\0<A : 1>\r\n", 10));
+  ConfigFile file;
+  ASSERT_TRUE(file.Open(m_path));
+  EXPECT_EQ(file.GetValue(u"A"), u"1");
+  EXPECT_TRUE(file.Save());
+  EXPECT_EQ(Read(), "<A : 1>\r\n");
+}
+
+// Given a zero byte only, the file reads empty and is not overwritten.
+TEST_F(ConfigFileOnDevice, GivenOnlyZeroBytesWeShouldOpenEmptyAndNotOverwrite) {
+  const std::string bytes("\0\0", 2);
   Write(bytes);
   ConfigFile file;
   ASSERT_TRUE(file.Open(m_path));
@@ -163,7 +173,10 @@ TEST_F(ConfigFileOnDevice, GivenBadInputWeShouldReadWhatIsThereAndLoseNothingOnS
   const BadInput cases[] = {
       {"a truncated entry", "<Kivanta>\r\n\t<DefaultMode : 3", u"<Kivanta>\r\n\t<DefaultMode : 3"},
       {"no closer and no colon", "just some words\nand more", u"just some words\nand more"},
-      {"a zero byte inside", std::string("<A : 1>\r\n\0<B : 2>", 17), u"<A : 1>\r\n"},
+      {"a zero byte inside", std::string("<A : 1>\r\n\0<B : 2>", 17), u"<A : 1>\r\n<B : 2>"},
+      {"zero bytes first, between entries and last",
+       std::string("\0<Kivanta>\r\n\0\0\t<WatchCalendar : 1>\r\n<\\Kivanta>\0", 47),
+       u"<Kivanta>\r\n\t<WatchCalendar : 1>\r\n<\\Kivanta>"},
       {"Windows-1252 text", "<Mode Name : caf\xe9>", u"<Mode Name : café>"},
       {"UTF-8 text", "<Mode Name : caf\xc3\xa9>", u"<Mode Name : café>"},
       {"text past the device buffer", big, bigText},

@@ -16,9 +16,15 @@ of the tree (system headers) are left alone.
   tests/support/       the fixtures: anything
   tests/, bench/       anything
 
-A program's tests may also use tests/support/. No folder includes another
-that includes it back, however far around (a folder of KivTools/ counts
-with its subfolders, platform/emulated/ counts as one).
+A program's tests may also use tests/support/, through headers that bring
+no platform/emulated/ header with them, however deep: the fixtures give
+program tests types of their own. No folder includes another that includes
+it back, however far around (a folder of KivTools/ counts with its
+subfolders).
+
+The services of platform/emulated/ stand on floors (SERVICE_FLOORS, lowest
+first): a service includes only those of lower floors, none beside or above
+it, and every service folder is on a floor.
 
   check_layering.py [SOURCE_ROOT]
 """
@@ -31,6 +37,16 @@ from pathlib import PurePosixPath
 PROGRAMS = ("KivTools", "KivWakeUp", "KivToolsShortCut")
 RULES = "KivTools/rules"
 SCANNED = ("common", "platform", *PROGRAMS, "emulator", "tests", "bench")
+EMULATED = "platform/emulated"
+SERVICE_FLOORS = (
+    ("storage",),
+    ("ipc",),
+    ("clock",),
+    ("process",),
+    ("toolkit", "telephony", "pim", "devices"),
+    ("shell",),
+)
+FLOOR = {service: n for n, floor in enumerate(SERVICE_FLOORS) for service in floor}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -96,12 +112,54 @@ def allowed(source, target):
     return None
 
 
+def service_of(path):
+    """The service folder of platform/emulated/ a file is in ("" for none)."""
+    parts = path.split("/")
+    return parts[2] if len(parts) > 3 else ""
+
+
+def service_order(source, target):
+    """None when a file of one service may include one of another, else why not."""
+    if not (under(source, EMULATED) and under(target, EMULATED)):
+        return None
+    a, b = service_of(source), service_of(target)
+    if a == b:
+        return None
+    for service in (a, b):
+        if service not in FLOOR:
+            name = f"{EMULATED}/{service}/" if service else f"a file directly in {EMULATED}/"
+            return f"{name} is on no floor of SERVICE_FLOORS in scripts/check_layering.py"
+    if FLOOR[b] >= FLOOR[a]:
+        return f"{EMULATED}/{a}/ includes only services below it, and {b}/ is not"
+    return None
+
+
+def program_test(path):
+    return is_test(path) and top(path) in ("common", *PROGRAMS)
+
+
+def emulated_chain(includes, start):
+    """The shortest include chain from start to a platform/emulated/ header, or None."""
+    parent = {start: None}
+    queue = [start]
+    for path in queue:
+        if under(path, EMULATED):
+            chain = []
+            while path is not None:
+                chain.append(path)
+                path = parent[path]
+            return chain[::-1]
+        for _, target in includes.get(path, ()):
+            if target not in parent:
+                parent[target] = path
+                queue.append(target)
+    return None
+
+
 def folder_of(path):
     """The node of the folder graph a file belongs to, or None."""
     if top(path) in ("tests", "bench"):
         return None
-    if under(path, "platform/emulated"):
-        return "platform/emulated"
     parts = path.split("/")[:-1]
     if parts[0] == "KivTools" and len(parts) > 2:
         parts = parts[:2]
@@ -148,27 +206,40 @@ def sources(root):
                     yield os.path.relpath(full, root).replace(os.sep, "/")
 
 
+def read_includes(root, files, source):
+    """(line number, tree path) of each include of source that names a file of the tree."""
+    with open(os.path.join(root, source), encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            match = INCLUDE.match(line)
+            if match:
+                target = resolve(files, source, match.group(1), match.group(2))
+                if target is not None:
+                    yield number, target
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
     root = os.path.abspath(root)
     problems = []
     edges = set()
     files = set(sources(root))
-    for source in sorted(files):
-        with open(os.path.join(root, source), encoding="utf-8", errors="replace") as f:
-            for number, line in enumerate(f, 1):
-                match = INCLUDE.match(line)
-                if not match:
-                    continue
-                target = resolve(files, source, match.group(1), match.group(2))
-                if target is None:
-                    continue
-                why = allowed(source, target)
-                if why:
-                    problems.append(f"{source}:{number} includes {target}: {why}")
-                a, b = folder_of(source), folder_of(target)
-                if a and b and a != b:
-                    edges.add((a, b))
+    includes = {source: list(read_includes(root, files, source)) for source in sorted(files)}
+    for source, found in includes.items():
+        for number, target in found:
+            why = allowed(source, target) or service_order(source, target)
+            if why:
+                problems.append(f"{source}:{number} includes {target}: {why}")
+            elif program_test(source) and under(target, "tests/support"):
+                chain = emulated_chain(includes, target)
+                if chain:
+                    problems.append(
+                        f"{source}:{number} includes {target}, which brings "
+                        + " -> ".join(chain[1:])
+                        + ": program tests use the fixtures' own types, never emulated ones"
+                    )
+            a, b = folder_of(source), folder_of(target)
+            if a and b and a != b:
+                edges.add((a, b))
     cycle = find_cycle(edges)
     if cycle:
         problems.append("folders include each other in a cycle: " + " -> ".join(cycle))

@@ -191,16 +191,17 @@ bool IsThere(const std::u16string& path) {
   return true;
 }
 
-// Writes the default of path when the file is missing; true when the file
-// is there afterwards.
-bool RestoreFile(const std::u16string& path) {
+// Writes the default of path when the file is missing; a file that cannot
+// be written is tried again by the next start only while the global file is
+// missing.
+void RestoreFile(const std::u16string& path) {
   if (IsThere(path)) {
-    return true;
+    return;
   }
   ConfigFile file;
   file.Open(path);  // fails, and names the file for its default
   FillDefaultContent(file);
-  return file.Save();
+  file.Save();
 }
 
 }  // namespace
@@ -217,15 +218,13 @@ void CreateDataFiles() {
   if (IsThere(global)) {
     return;
   }
-  // The global file comes last: its presence means the defaults are whole,
-  // so a start cut short is finished by the next one.
-  bool complete = true;
+  // The global file comes last, so a start cut short is finished by the
+  // next one; a mode file that cannot be written does not hold it back, as
+  // every later save of a global setting would start a file of its own.
   for (int mode = 1; mode <= kDefaultModes; ++mode) {
-    complete = RestoreFile(ModeFilePath(mode)) && complete;
+    RestoreFile(ModeFilePath(mode));
   }
-  if (complete) {
-    RestoreFile(global);
-  }
+  RestoreFile(global);
 }
 
 }  // namespace kiv

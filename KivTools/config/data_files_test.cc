@@ -197,18 +197,17 @@ TEST_F(DataFilesOnDevice, GivenAMissingOrEmptyGlobalFileWeShouldRestoreItAndTheM
   }
 }
 
-// A first start cut short (a crash, a kill) must be finished by the next
-// one: the global file is written only once every mode file is there.
-TEST_F(DataFilesOnDevice, GivenAModeFileThatCannotBeWrittenWeShouldNotWriteTheGlobalFile) {
+// A mode file that cannot be written (a folder in its way) should not keep
+// the global file from being written whole: without it every later save of
+// the global settings would start a file of a few entries.
+TEST_F(DataFilesOnDevice, GivenAModeFileThatCannotBeWrittenWeShouldStillWriteTheGlobalFile) {
   std::filesystem::create_directories(m_device.HostPath(ModeFilePath(4)));  // in the way
   CreateDataFiles();
-  EXPECT_FALSE(Exists(GlobalConfigPath()));
-  EXPECT_TRUE(Exists(ModeFilePath(3)));
-
-  std::filesystem::remove(m_device.HostPath(ModeFilePath(4)));
-  CreateDataFiles();
   EXPECT_EQ(Read(GlobalConfigPath()), kGlobalBytes);
-  EXPECT_EQ(ModeText(4).find(u"<Mode Name : Loud>") != std::u16string::npos, true);
+  for (int mode : {1, 2, 3, 5}) {
+    EXPECT_TRUE(Exists(ModeFilePath(mode))) << mode;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(m_device.HostPath(ModeFilePath(4))));
 }
 
 // A global file that cannot be written (or read) is not a missing one: its

@@ -40,6 +40,12 @@ std::u16string_view ValueText(std::u16string_view text, ValueBounds bounds) {
   return text.substr(std::min(bounds.begin, text.size()), bounds.length());
 }
 
+// The name in the opening entry at `at`; empty when it has none.
+std::u16string_view BlockName(std::u16string_view text, size_t at) {
+  std::optional<ValueBounds> bounds = BoundsOf(text, at);
+  return bounds ? ValueText(text, *bounds) : std::u16string_view();
+}
+
 // Reads the entry named `name` at or after *from and moves *from to its ">".
 std::optional<std::u16string_view> ReadEntry(std::u16string_view text, std::u16string_view name,
                                              size_t* from) {
@@ -55,10 +61,21 @@ std::optional<std::u16string_view> ReadEntry(std::u16string_view text, std::u16s
   return ValueText(text, *bounds);
 }
 
+// The opening entry of the block whose name reads `name`: the same text
+// elsewhere (a mode name, a longer block name, a wave) is no block.
+size_t FindBlock(std::u16string_view text, std::u16string_view name) {
+  for (size_t at = text.find(kBlockTag); at != npos; at = text.find(kBlockTag, at + 1)) {
+    if (BlockName(text, at) == name) {
+      return at;
+    }
+  }
+  return npos;
+}
+
 std::optional<NotificationValues> ReadNotification(std::u16string_view text,
                                                    std::u16string_view name,
                                                    std::u16string_view wave) {
-  size_t found = text.find(name);
+  size_t found = FindBlock(text, name);
   if (found == npos) {
     return std::nullopt;
   }
@@ -77,12 +94,6 @@ std::optional<NotificationValues> ReadNotification(std::u16string_view text,
     values.wave = *found_wave;
   }
   return values;
-}
-
-// The name in the opening entry at `at`; empty when it has none.
-std::u16string_view BlockName(std::u16string_view text, size_t at) {
-  std::optional<ValueBounds> bounds = BoundsOf(text, at);
-  return bounds ? ValueText(text, *bounds) : std::u16string_view();
 }
 
 }  // namespace
@@ -147,7 +158,7 @@ std::optional<NotificationValues> ReadOrAddNotification(ConfigFile& mode, std::u
 
 void SetNotificationValues(ConfigFile& mode, const NotificationBlock& block) {
   std::u16string_view text = mode.Text();
-  size_t found = text.find(block.name);
+  size_t found = FindBlock(text, block.name);
   if (found == npos) {
     size_t anchor = text.find(kFirstBlock);
     if (anchor != npos) {

@@ -33,8 +33,8 @@ NotificationBlock GetNotificationBlock(const ConfigFile& mode, int k);
 // a block without a readable name gives "".
 std::vector<std::u16string> NotificationBlockNames(const ConfigFile& mode, int count);
 
-// What GetNotificationBlock gives for a block named `name`: its values are
-// read where the name first occurs. An empty block for an empty name.
+// What GetNotificationBlock gives for the first block whose opening entry
+// names `name`. An empty block for an empty name.
 NotificationBlock NotificationBlockNamed(const ConfigFile& mode, std::u16string_view name);
 
 struct NotificationValues {
@@ -43,14 +43,14 @@ struct NotificationValues {
   std::u16string wave;
 };
 
-// The values of the first place where name occurs (a plain text search);
-// entries it cannot find keep 0 and the given wave. A name that does not occur
+// The values of the first block whose opening entry names `name`; entries it
+// cannot find keep 0 and the given wave. A name without a block
 // gets a new default block (and 0, 0 here). None when the text is empty.
 std::optional<NotificationValues> ReadOrAddNotification(ConfigFile& mode, std::u16string_view name,
                                                         std::u16string_view wave);
 
-// Rewrites Options, Duration and Wave after the first occurrence of name, or
-// inserts a block above the first one when name does not occur.
+// Rewrites Options, Duration and Wave of the block named so, or inserts a
+// block above the first one when there is none.
 void SetNotificationValues(ConfigFile& mode, const NotificationBlock& block);
 
 // Adds a default block for every device event (display name longer than five

@@ -74,12 +74,56 @@ TEST_F(ModeWithBlocks, GivenACountWeShouldListTheNamesOfThatManyBlocksInOrder) {
   EXPECT_EQ(NotificationBlockNames(damaged, 2), (Names{u"", u"Reminders"}));
 }
 
-TEST(NotificationBlockRead, GivenANameThatOccursEarlierWeShouldReadFromThatFirstPlace) {
-  // The mode's name equals the second block's name: a plain text search finds
-  // the mode name, and the first Options after it belong to block 1.
-  ConfigFile mode = FromText(u"<Mode>\n\t<Mode Name : Alarms>\n" + Block(u"Messages", 1, 2, u"a") +
-                             Block(u"Alarms", 3, 4, u"b") + u"<\\Mode>");
-  EXPECT_EQ(GetNotificationBlock(mode, 2), (NotificationBlock{u"Alarms", 1, 2, u"a"}));
+// A block is the one whose opening entry names it: the same text elsewhere
+// (the mode's name, another block's name holding it, a wave path) is no block.
+struct NameElsewhereCase {
+  const char* given;
+  std::u16string text;
+  std::u16string_view name;
+  int k;  // the block of that name
+};
+
+std::vector<NameElsewhereCase> NameElsewhereCases() {
+  return {
+      {"the mode's name",
+       u"<Mode>\n\t<Mode Name : Reminders>\n" + Block(u"Alarms", 1, 2, u"a") +
+           Block(u"Reminders", 3, 4, u"b") + u"<\\Mode>",
+       u"Reminders", 2},
+      {"a longer block name first",
+       u"<Mode>\n" + Block(u"New e-mail", 1, 2, u"a") + Block(u"e-mail", 3, 4, u"b") + u"<\\Mode>",
+       u"e-mail", 2},
+      {"a wave path",
+       u"<Mode>\n" + Block(u"Alarms", 1, 2, u"\\Windows\\Reminders.wav") +
+           Block(u"Reminders", 3, 4, u"b") + u"<\\Mode>",
+       u"Reminders", 2},
+  };
+}
+
+TEST(NotificationBlockRead, GivenTheNameElsewhereWeShouldReadTheNamedBlock) {
+  for (const NameElsewhereCase& c : NameElsewhereCases()) {
+    SCOPED_TRACE(c.given);
+    ConfigFile mode = FromText(c.text);
+    EXPECT_EQ(GetNotificationBlock(mode, c.k),
+              (NotificationBlock{std::u16string(c.name), 3, 4, u"b"}));
+    std::optional<NotificationValues> values = ReadOrAddNotification(mode, c.name, u"x");
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->options, 3);
+    EXPECT_EQ(values->wave, u"b");
+    EXPECT_EQ(mode.Text(), c.text) << "nothing inserted";
+  }
+}
+
+TEST(NotificationBlockWrite, GivenTheNameElsewhereWeShouldWriteTheNamedBlock) {
+  for (const NameElsewhereCase& c : NameElsewhereCases()) {
+    SCOPED_TRACE(c.given);
+    ConfigFile mode = FromText(c.text);
+    const NotificationBlock first = GetNotificationBlock(mode, 1);
+    SetNotificationValues(mode, {std::u16string(c.name), 7, 8, u"c"});
+    EXPECT_EQ(GetNotificationBlock(mode, c.k),
+              (NotificationBlock{std::u16string(c.name), 7, 8, u"c"}));
+    EXPECT_EQ(GetNotificationBlock(mode, 1), first);
+    EXPECT_EQ(mode.CountNotifications(), 2);
+  }
 }
 
 TEST(NotificationBlockRead, GivenDamagedBlocksWeShouldStayInsideTheText) {
@@ -166,6 +210,14 @@ TEST_F(ModeWithBlocks, GivenNewValuesWeShouldRewriteTheNamedBlockOnly) {
   EXPECT_EQ(m_mode.CountNotifications(), 3);
 }
 
+// A block whose opening entry has no closer names nothing: a new block goes
+// above it.
+TEST(NotificationBlockWrite, GivenAnOpeningWithoutCloserWeShouldSetANewBlockAboveIt) {
+  ConfigFile mode = FromText(u"\t<Notification : Alarms");
+  SetNotificationValues(mode, {u"Alarms", 1, 2, u"x"});
+  EXPECT_EQ(mode.Text(), Block(u"Alarms", 1, 2, u"x") + u"\t<Notification : Alarms");
+}
+
 TEST_F(ModeWithBlocks, GivenAnUnknownNameWeShouldSetANewBlockAboveTheFirst) {
   SetNotificationValues(m_mode, {u"Voice mail", -1, 5, u"v.wav"});
   EXPECT_EQ(m_mode.Text(),
@@ -181,7 +233,6 @@ TEST(NotificationBlockWrite, GivenNoBlocksOrDamagedEntriesWeShouldChangeNothingT
       {"a mode without blocks", u"<Mode>\n\t<A : 1>\n<\\Mode>", u"Voice mail"},
       {"entries closed early",
        u"\t<Notification : Alarms>\n\t\t<Options :>\n\t\t<Duration :>\n\t\t<Wave :>\n", u"Alarms"},
-      {"a name without closer", u"\t<Notification : Alarms", u"Alarms"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.given);

@@ -150,8 +150,6 @@ int DialNumber(std::u16string_view number) {
 }
 
 int SetDevicePassword(PasswordChange change, std::u16string_view password, int kind) {
-  // Only the two kinds the device knows reach its policy.
-  kind = kind == 1 ? 1 : 0;
   if (change == PasswordChange::Set) {
     if (!SetPasswordOn(password)) {
       return 0;

@@ -25,8 +25,9 @@ void StartModeProgram(std::u16string_view path);
 int DialNumber(std::u16string_view number);
 
 enum class PasswordChange { Remove = 0, Set = 1 };
-// kind: 0 strong alphanumeric, 1 simple PIN. Switches on the device's own
-// password or sets one where none is active; never replaces another. 0.
+// kind: 0 strong alphanumeric, 1 simple PIN, any other written as given.
+// Switches on the device's own password or sets one where none is active;
+// never replaces another. 0.
 int SetDevicePassword(PasswordChange change, std::u16string_view password, int kind);
 // The idle minutes before the password is asked again (the timeout text);
 // removing the password clears them. 1.

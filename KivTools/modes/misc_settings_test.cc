@@ -132,8 +132,14 @@ struct PinCase {
 
 TEST_F(MiscSettings, GivenAPasswordToSetWeShouldActivateItAndWriteItsPolicy) {
   const PinCase cases[] = {
-      {u"1234", u"1", 1, 1}, {u"123456", u"1", 1, 0}, {u"abcd", u"0", 0, 0},
-      {u"ab>:", u"1", 1, 1}, {u"1234", u"-7", 0, 0},  {u"1234", u"x", 0, 0},
+      {u"1234", u"1", 1, 1},
+      {u"123456", u"1", 1, 0},
+      {u"abcd", u"0", 0, 0},
+      {u"ab>:", u"1", 1, 1},
+      {u"1234", u"x", 0, 0},
+      // Any other kind is written as stored; only kind 1 is a PIN.
+      {u"1234", u"2", 2, 0},
+      {u"1234", u"-7", 0xFFFFFFF9, 0},
   };
   std::u16string previous;
   for (const PinCase& c : cases) {

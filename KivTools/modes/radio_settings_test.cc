@@ -80,6 +80,13 @@ TEST_F(RadioSettings, GivenEachBtStateWithoutWidcommWeShouldSetOnlyThePlatformSt
 class WidcommSettings : public RadioSettings {
  protected:
   WidcommSettings() : RadioSettings("widcomm") {}
+  // The device's own tray gives way to the one each test sets up.
+  void SetUp() override {
+    ASSERT_EQ(m_device.Kivdevice({"close", "Bluetooth Console"}).exitCode, 0);
+    ASSERT_EQ(platform::FindWindow(platform::kWidcommTrayClass, platform::kWidcommTrayTitle),
+              platform::Hwnd::None);
+    Journal();
+  }
 };
 
 TEST_F(WidcommSettings, GivenTheTrayWeShouldSwitchTheStackByItsCommandsAroundThePlatformStack) {

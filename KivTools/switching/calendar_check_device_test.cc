@@ -174,14 +174,22 @@ TEST_F(CalendarCheckTest, EndGoesToTheModeRecordedMeanwhile) {
 }
 
 // Given a reached mode whose own SwitchCalendar is "0", the end should not
-// bring the device back.
-TEST_F(CalendarCheckTest, ReachedModeThatKeepsItself) {
-  SetRules(3, u"1:-1:/");
+// bring the device back, but it should end the hold (nothing recorded to
+// return to), so that time entries apply again; the end of an appointment
+// that did not lead there leaves the hold alone.
+TEST_F(CalendarCheckTest, ReachedModeThatKeepsItselfEndsTheHold) {
+  SetRules(3, u"1:-1:Work/");
   SetValue(ModeFilePath(1), keys::kSwitchCalendar, u"0");
-  Add("2026-12-16 10:00", "2026-12-16 11:00", 2, u"");
+  Add("2026-12-16 10:00", "2026-12-16 11:00", 2, u"Work");
+  Add("2026-12-16 10:15", "2026-12-16 10:30", 2, u"Gym");
   CheckAt("2026-12-16 10:00");
-  CheckAt("2026-12-16 11:00");
   EXPECT_EQ(SwitchState(), "1 3 8");
+  SetGlobal(keys::kSwitchMode, u"4");  // a time entry recorded meanwhile
+  CheckAt("2026-12-16 10:30");
+  EXPECT_EQ(SwitchState(), "1 4 8") << "another appointment's end";
+  CheckAt("2026-12-16 11:00");
+  EXPECT_EQ(SwitchState(), "1 -1 1");
+  EXPECT_EQ(m_tray.notices(), 1) << "no return was applied";
 }
 
 // Given an appointment over midnight, the end on the next day should still

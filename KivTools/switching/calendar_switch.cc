@@ -288,7 +288,11 @@ PassEnd TakeRule(BoundaryKind kind, int ruleMode, int target) {
   return PassEnd::Done;
 }
 
-void RunRulePass(const CalendarBoundary& boundary) {
+// Hands `take` the first matching rule of each mode a pass looks at, in
+// order (at an end, only rules that led to the current mode), until take
+// ends the pass.
+template <typename Take>
+void ForEachMatch(const CalendarBoundary& boundary, Take take) {
   const int current = ReadsAs(ReadGlobalValue(keys::kDefaultMode));
   const bool start = boundary.kind == BoundaryKind::Start;
   const int firstMode = start ? current : kFirstMode;
@@ -299,12 +303,43 @@ void RunRulePass(const CalendarBoundary& boundary) {
           (!start && rule.target != current)) {
         continue;
       }
-      if (TakeRule(boundary.kind, mode, rule.target) == PassEnd::Done) {
+      if (take(mode, rule.target) == PassEnd::Done) {
         return;
       }
       break;
     }
   }
+}
+
+void RunRulePass(const CalendarBoundary& boundary) {
+  ForEachMatch(boundary,
+               [&](int mode, int target) { return TakeRule(boundary.kind, mode, target); });
+}
+
+// The end of an appointment that led to a mode allowing no calendar switch
+// brings nothing back, but its hold ends with it: else every later time
+// entry would only be recorded.
+void FreeHoldAtEnd(const CalendarBoundary& boundary) {
+  if (boundary.kind != BoundaryKind::End) {
+    return;
+  }
+  bool ledHere = false;
+  ForEachMatch(boundary, [&](int, int) {
+    ledHere = true;
+    return PassEnd::Done;
+  });
+  if (!ledHere) {
+    return;
+  }
+  SwitchGuard guard;
+  ConfigFile global;
+  global.Open(GlobalConfigPath(), ConfigFile::Access::Change);
+  if (!HoldsCalendar(global.GetValue(keys::kSwitchOption))) {
+    return;
+  }
+  global.SetValue(keys::kSwitchOption, kHoldFree);
+  global.SetValue(keys::kSwitchMode, kNoRecordedMode);
+  global.Save();
 }
 
 // The piece before each "," of a categories text; the blank after a comma
@@ -351,13 +386,21 @@ std::optional<CalendarBoundary> FindCalendarBoundary(CalendarConnection& connect
 
 void CheckCalendarSwitch(CalendarConnection& connection) {
   const SystemTime now = platform::GetLocalTime();
-  if (ReadGlobalValue(keys::kSwitchCalendar) == u"0" ||
-      ModeValue(ReadGlobalValue(keys::kDefaultMode), keys::kSwitchCalendar) == u"0") {
+  if (ReadGlobalValue(keys::kSwitchCalendar) == u"0") {
+    return;
+  }
+  const bool modeAllows =
+      ModeValue(ReadGlobalValue(keys::kDefaultMode), keys::kSwitchCalendar) != u"0";
+  if (!modeAllows && !HoldsCalendar(ReadGlobalValue(keys::kSwitchOption))) {
     return;
   }
   std::optional<CalendarBoundary> boundary =
       FindCalendarBoundary(connection, StartsOnly::No, BoundaryForm::DueCheck);
   if (!boundary || !SameMinute(boundary->time, now)) {
+    return;
+  }
+  if (!modeAllows) {
+    FreeHoldAtEnd(*boundary);
     return;
   }
   RunRulePass(*boundary);

@@ -14,8 +14,8 @@ namespace kiv {
 namespace {
 
 namespace fs = std::filesystem;
+using kiv::test::ItemState;
 using platform::Hwnd;
-using platform::emulated::ControlItemState;
 using test::DialogDriver;
 
 // Given a tapped path and a filter, Select should hand back the path in
@@ -75,12 +75,12 @@ class FileBrowserTest : public ::testing::Test {
     return driver;
   }
 
-  std::vector<ControlItemState> Rows(const DialogDriver& driver) const {
+  std::vector<ItemState> Rows(const DialogDriver& driver) const {
     return driver.State(m_tree).items;
   }
   // The visible row showing text.
   int RowOf(const DialogDriver& driver, std::u16string_view text) const {
-    std::vector<ControlItemState> rows = Rows(driver);
+    std::vector<ItemState> rows = Rows(driver);
     for (size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].texts.at(0) == text) {
         return static_cast<int>(i);
@@ -89,9 +89,9 @@ class FileBrowserTest : public ::testing::Test {
     ADD_FAILURE() << "no row shows the text";
     return -1;
   }
-  ControlItemState Row(const DialogDriver& driver, std::u16string_view text) const {
+  ItemState Row(const DialogDriver& driver, std::u16string_view text) const {
     int row = RowOf(driver, text);
-    return row < 0 ? ControlItemState{} : Rows(driver).at(row);
+    return row < 0 ? ItemState{} : Rows(driver).at(row);
   }
   // A finger on a row's expand button or on its label.
   void TapButton(DialogDriver& driver, std::u16string_view text) const {
@@ -119,7 +119,7 @@ class FileBrowserTest : public ::testing::Test {
 TEST_F(FileBrowserTest, OpensWithTheRootFolderOnly) {
   platform::SipShowIM(platform::SIPF_ON);
   auto driver = Run(u".wav");
-  std::vector<ControlItemState> rows = Rows(*driver);
+  std::vector<ItemState> rows = Rows(*driver);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].texts.at(0), u"\\");
   EXPECT_EQ(rows[0].image, 1);
@@ -192,7 +192,7 @@ TEST_F(FileBrowserTest, CancelAndCloseDecideTheResult) {
 TEST_F(FileBrowserTest, ListsAFolderWhenItExpands) {
   auto driver = Run(u"");
   OpenMedia(*driver);
-  std::vector<ControlItemState> rows = Rows(*driver);
+  std::vector<ItemState> rows = Rows(*driver);
   int media = RowOf(*driver, u"Media");
   std::vector<std::u16string> names;
   std::vector<int> images;
@@ -210,7 +210,7 @@ TEST_F(FileBrowserTest, ListsAFolderWhenItExpands) {
 
   fs::remove(Host("Media/Gone"));
   TapButton(*driver, u"Gone");
-  ControlItemState gone = Row(*driver, u"Gone");
+  ItemState gone = Row(*driver, u"Gone");
   EXPECT_TRUE(gone.hasChildren);
   EXPECT_EQ(Rows(*driver).at(RowOf(*driver, u"Gone") + 1).texts.at(0), u"Start Menu");
   driver->Close();

@@ -7,6 +7,7 @@
 #include "KivTools/switching/window_switches.h"
 #include "KivTools/ui/control_styles.h"
 #include "KivTools/ui/field_sizes.h"
+#include "KivTools/ui/message_dialog.h"
 #include "KivTools/ui/open_window.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
@@ -154,6 +155,8 @@ void LockScreen::Lock() {
   LockDuration duration{length ? length->hour : 0, length ? length->minute : 0};
   // A lock of no length is refused: the window stays for another choice.
   if (duration.hours == 0 && duration.minutes == 0) {
+    MessageDialog notice;
+    notice.Show(u"Choose how long the lock lasts", u"OK", u"");
     return;
   }
   BeginClosing(WhileClosing::Hidden);

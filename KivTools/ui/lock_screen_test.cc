@@ -11,7 +11,9 @@
 
 #include "KivTools/switching/window_switches.h"
 #include "KivTools/ui/window_test_util.h"
+#include "common/data_paths.h"
 #include "platform/controls.h"
+#include "platform/file.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/test_device.h"
 
@@ -104,14 +106,19 @@ TEST_F(LockScreenTest, LocksTheModeOfTheChosenEntry) {
   EXPECT_THAT(journal, Contains(std::string(kRunKivTools) + "2026-12-14 09:30:00"));
 }
 
-// Given a length of 00:00, "Lock" should do nothing and keep the window for
-// another choice; "Quit" then closes it without changing a file.
+// Given a length of 00:00, "Lock" should say why it does nothing (in the
+// owner's language) and keep the window for another choice; "Quit" then
+// closes it without changing a file.
 TEST_F(LockScreenTest, RefusesALockOfNoLength) {
+  ASSERT_TRUE(platform::SaveTextFile(LanguageFilePath(),
+                                     u"<Choose how long the lock lasts : Wähle die Dauer>\n"));
   const std::string before = GlobalBytes();
   auto driver = Open();
   SetLength(*driver, 0, 0);
   m_device.NewJournalLines();
   driver->Tap(LockButton(*driver));
+  ASSERT_NE(driver->ControlWithText(u"Wähle die Dauer"), Hwnd::None);
+  driver->Tap(driver->ControlWithText(u"OK"));
   EXPECT_FALSE(driver->Finished());
   EXPECT_TRUE(platform::IsWindowVisible(driver->Window()));
   driver->Tap(driver->ControlWithText(u"Quit"));

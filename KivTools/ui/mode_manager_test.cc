@@ -219,7 +219,7 @@ TEST_F(ModeManagerTest, BacksUpAndRestoresThroughTheFolderBox) {
   driver->Tap(driver->ControlWithText(u"..."));
   Hwnd tree = driver->Controls(platform::kTreeViewClass).at(0);
   driver->TapInside(tree, {9, 8});  // the root's expand button
-  std::vector<platform::emulated::ControlItemState> rows = driver->State(tree).items;
+  std::vector<kiv::test::ItemState> rows = driver->State(tree).items;
   auto card = std::find_if(rows.begin(), rows.end(),
                            [](const auto& row) { return row.texts.at(0) == u"Card"; });
   ASSERT_NE(card, rows.end());

@@ -8,6 +8,7 @@
 #include "KivTools/resources/resources.h"
 #include "KivTools/ui/contacts_picker.h"
 #include "KivTools/ui/control_styles.h"
+#include "KivTools/ui/message_dialog.h"
 #include "common/config_file.h"
 #include "common/data_paths.h"
 #include "platform/controls.h"
@@ -181,7 +182,11 @@ void NumberListDialog::Validate() {
   file.SetValue(kNumbersList, numbers);
   file.SetValue(kContactsList, names);
   file.SetValue(kConvertedNumbersList, converted);
-  file.Save();
+  if (!file.Save()) {
+    MessageDialog notice;
+    notice.Show(u"The number list could not be saved", u"OK", u"");
+    return;
+  }
   End(1);
 }
 

@@ -191,5 +191,29 @@ TEST_F(NumberListDialogTest, PlusAddsPickedNumbersNotYetListed) {
             (Rows{{u"Ann Lee", u"0611"}, {u"Ann Lee", u"0100"}, {u"Old", u"0622"}}));
 }
 
+// Given a list file that cannot be written (a folder stands in its place),
+// "Validate" should say so and keep the dialog open with its rows.
+TEST_F(NumberListDialogTest, ValidateSaysSoWhenTheListCannotBeSaved) {
+  AddContact({"--first", "Ann", "--last", "Lee", "--mobile", "0611"});
+  const std::u16string path = CallFilterListPath(kMode);
+  platform::DeleteFile(path);
+  ASSERT_TRUE(platform::CreateDirectory(path));
+  auto driver = Open();
+  Hwnd dialog = driver->Window();
+  Hwnd list = driver->Controls(platform::kListViewClass).at(0);
+  driver->Tap(driver->ControlWithText(u"+"));
+  driver->Tap(driver->ControlWithText(u"All"));
+  driver->Tap(driver->ControlWithText(u"Add"));
+  ASSERT_EQ(platform::ListViewGetItemCount(list), 1);
+  driver->Tap(driver->ControlWithText(u"Validate"));
+  ASSERT_NE(driver->ControlWithText(u"The number list could not be saved"), Hwnd::None);
+  driver->Tap(driver->ControlWithText(u"OK"));
+  EXPECT_FALSE(driver->Finished());
+  EXPECT_EQ(driver->Window(), dialog);
+  EXPECT_EQ(platform::ListViewGetItemCount(list), 1);
+  driver->Tap(driver->ControlWithText(u"Cancel"));
+  EXPECT_EQ(driver->Result(), 1);
+}
+
 }  // namespace
 }  // namespace kiv

@@ -21,11 +21,12 @@ constexpr CommandEntry kCommands[] = {
       device; a folder that is not a device is never wiped.
 )"},
     {"exec", ExecCommand,
-     R"(  exec PROGRAM [WORD...]
-      Starts \Program Files\Kivanta\PROGRAM.exe with the words as its
-      command line and waits until it has ended or settled in its message
-      loop, and the device is idle. Exit 0 when it started; exit 1 when it
-      did neither within 30 s.
+     R"(  exec PROGRAM|PATH [WORD...]
+      Starts \Program Files\Kivanta\PROGRAM.exe (or the device program at
+      PATH, e.g. \Windows\BtTray.exe) with the words as its command line
+      and waits until it has ended or settled in its message loop, and the
+      device is idle. Exit 0 when it started; exit 1 when it did neither
+      within 30 s.
 )"},
     {"wait-idle", WaitIdleCommand,
      R"(  wait-idle [--timeout SECONDS]
@@ -54,6 +55,12 @@ constexpr CommandEntry kCommands[] = {
     {"key", KeyCommand,
      R"(  key return|escape|back|up|down|left|right|home|end|delete [--shift]
       Presses a key for the control that has the focus, then settles.
+)"},
+    {"close", CloseCommand,
+     R"(  close TITLE
+      Sends the close message (WM_CLOSE, journaled) to the top-level window
+      of that title, as its close box would, then settles. Exit 1 when no
+      window has the title.
 )"},
     {"wakeups", WakeupsCommand,
      R"(  wakeups [--json]

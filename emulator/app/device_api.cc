@@ -44,10 +44,6 @@ using web::HttpResponse;
 
 // The days of coming occurrences the page lists unless it asks for others.
 constexpr int64_t kOccurrenceDays = 14;
-// The most rows of a list one answer holds; the answer says where the
-// next page starts.
-constexpr int64_t kPageRows = 5000;
-
 // What the page may do: look and drive, never build or replace the device.
 const std::set<std::string> kPageCommands = {
     "exec",   "reg", "path", "journal", "clock",   "radio",  "calendar",  "contacts", "windows",
@@ -598,32 +594,6 @@ std::vector<web::ApiRoute> DeviceApiRoutes(const DeviceApiOptions& options) {
        [api](const HttpRequest& r) { return api->ImportFile(r, "contacts"); }, kMaxUploadBytes,
        web::Lane::Long},
   };
-}
-
-void DeviceEvents::DeviceChanged() {
-  if (m_screen.OpenPages() == 0) {
-    m_lastScreen.clear();  // a page that opens reads the screen itself
-    m_lastSeq = -1;
-    return;
-  }
-  std::string screen = JsonText(ScreenJson());
-  bool screenChanged = screen != m_lastScreen;
-  if (screenChanged) {
-    m_lastScreen = screen;
-    m_screen.Publish("screen", screen);
-  }
-  int64_t seq = em::LastJournalSeq();
-  if (seq != m_lastSeq) {
-    m_lastSeq = seq;
-    m_screen.Publish("journal", JsonText(Json{{"last", seq}}));
-  } else if (!screenChanged) {
-    // Something unjournaled: the clock, the calendar, a registry value.
-    m_screen.Publish("device", "{}");
-  }
-}
-
-void DeviceEvents::FilesChanged() {
-  m_screen.Publish("files", "{}");
 }
 
 }  // namespace emulator

@@ -30,6 +30,10 @@ struct Picture {
 };
 std::optional<Picture> ReadPicture(const std::filesystem::path& root, std::string_view id);
 
+// The most rows of a list one answer holds; the answer says where the
+// next page starts.
+inline constexpr int64_t kPageRows = 5000;
+
 inline constexpr uintmax_t kMaxPictureBytes = 4 << 20;
 
 // The largest calendar or address book the page uploads. A calendar of
@@ -37,21 +41,5 @@ inline constexpr uintmax_t kMaxPictureBytes = 4 << 20;
 // calendar several times its size, so the daemon keeps to a quarter of what
 // the command line imports.
 inline constexpr size_t kMaxUploadBytes = 16'000'000;
-
-// What the page is told of on its event stream: the screen when it changed,
-// and the journal's newest entry when there are new ones.
-class DeviceEvents {
- public:
-  explicit DeviceEvents(web::WebScreen& screen) : m_screen(screen) {}
-  // Called when device.db changed.
-  void DeviceChanged();
-  // Called when a data file changed.
-  void FilesChanged();
-
- private:
-  web::WebScreen& m_screen;
-  std::string m_lastScreen;
-  int64_t m_lastSeq = -1;
-};
 
 }  // namespace emulator

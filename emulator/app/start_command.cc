@@ -1,8 +1,10 @@
 #include <iostream>
 #include <optional>
+#include <set>
 
 #include "emulator/app/commands.h"
 #include "emulator/app/device_api.h"
+#include "emulator/app/device_events.h"
 #include "emulator/app/kivdevice_runner.h"
 #include "emulator/cli/command.h"
 #include "emulator/operate/daemon.h"
@@ -31,24 +33,26 @@ WebScreenRun StartWebScreen(const Invocation& invocation, const web::ListenAddre
   web::WebScreenOptions options;
   options.address = address;
   std::optional<std::filesystem::path> data = platform::emulated::HostPath(kProgramFolder);
-  options.dataFolder = data.value_or(root / "fs");
+  std::filesystem::path dataFolder = data.value_or(root / "fs");
+  options.dataFolder = dataFolder;
   options.routes = DeviceApiRoutes({root, invocation.programDir});
   options.limits.maxBodyBytes = web::kMaxRequestBody;
   WebScreenRun run;
   run.screen = std::make_unique<web::WebScreen>(std::move(options));
+  run.events = std::make_unique<DeviceEvents>(*run.screen, dataFolder);
+  DeviceEvents* events = run.events.get();
+  run.screen->OnPageOpened([events] { events->PageOpened(); });
   std::string error;
   if (!run.screen->Start(error)) {
     throw CommandError(error);
   }
-  run.events = std::make_unique<DeviceEvents>(*run.screen);
-  DeviceEvents* events = run.events.get();
-  run.deviceWatch = std::make_unique<web::ChangeWatcher>(std::vector<std::filesystem::path>{root},
-                                                         std::vector<std::filesystem::path>{},
-                                                         [events] { events->DeviceChanged(); });
+  using Paths = std::set<std::filesystem::path>;
+  run.deviceWatch = std::make_unique<web::ChangeWatcher>(
+      std::vector<std::filesystem::path>{root}, std::vector<std::filesystem::path>{},
+      [events](const Paths& paths) { events->DeviceChanged(paths); });
   run.filesWatch = std::make_unique<web::ChangeWatcher>(
-      std::vector<std::filesystem::path>{},
-      std::vector<std::filesystem::path>{data.value_or(root / "fs")},
-      [events] { events->FilesChanged(); });
+      std::vector<std::filesystem::path>{}, std::vector<std::filesystem::path>{dataFolder},
+      [events](const Paths& paths) { events->FilesChanged(paths); });
   out << "Web screen: " << run.screen->Url() << std::endl;
   return run;
 }

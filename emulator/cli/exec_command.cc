@@ -19,8 +19,12 @@ namespace {
 // A look again where no change woke the wait: a safety net only.
 constexpr auto kSafetyLook = std::chrono::milliseconds(100);
 
+// A program of the Kivanta folder by its name, any other by its device path.
 std::u16string ProgramPath(const std::string& program) {
   std::u16string name = platform::MultiByteToWide(program);
+  if (name.starts_with(u"\\")) {
+    return name;
+  }
   if (!kiv::ToLower(name).ends_with(u".exe")) {
     name += u".exe";
   }
@@ -63,7 +67,7 @@ std::optional<int> WaitEndOrSettled(int pid, const std::u16string& path,
 
 int ExecCommand(const Invocation& invocation, std::ostream&) {
   if (invocation.args.empty()) {
-    throw CommandError("usage: kivdevice --root DIR exec PROGRAM [WORD...]");
+    throw CommandError("usage: kivdevice --root DIR exec PROGRAM|PATH [WORD...]");
   }
   std::filesystem::path root = OpenDevice(invocation);
   std::vector<std::u16string> words;

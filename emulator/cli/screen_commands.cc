@@ -1,5 +1,5 @@
-// kivdevice tap, type, key and screen: a finger and a keyboard for the
-// device, and what its screen shows, as text.
+// kivdevice tap, type, key, close and screen: a finger and a keyboard for
+// the device, and what its screen shows, as text.
 #include <cstdlib>
 #include <map>
 
@@ -8,6 +8,8 @@
 #include "emulator/explain/device_view.h"
 #include "platform/codepage.h"
 #include "platform/emulated/toolkit/input.h"
+#include "platform/journal.h"
+#include "platform/window.h"
 
 namespace emulator::cli {
 
@@ -89,6 +91,24 @@ int KeyCommand(const Invocation& invocation, std::ostream&) {
   OpenDevice(invocation);
   if (!platform::emulated::InjectKey(key)) {
     throw CommandError("no window takes keys", 1);
+  }
+  WaitForIdleDevice(kDefaultIdleTimeout);
+  return 0;
+}
+
+// As the title bar's close box does: the window's owner decides what a
+// close means (a question, a result, nothing).
+int CloseCommand(const Invocation& invocation, std::ostream&) {
+  ExpectArgs(invocation, 1, 1, "close TITLE");
+  OpenDevice(invocation);
+  const std::u16string title = platform::MultiByteToWide(invocation.args[0]);
+  platform::Hwnd window = platform::FindWindow(u"", title);
+  if (window == platform::Hwnd::None) {
+    throw CommandError("no window \"" + invocation.args[0] + "\"", 1);
+  }
+  platform::Journal("window", "PostMessage \"" + invocation.args[0] + "\" 0x10 0 0");
+  if (!platform::PostMessage(window, platform::WM_CLOSE, 0, 0)) {
+    throw CommandError("window \"" + invocation.args[0] + "\" takes no messages", 1);
   }
   WaitForIdleDevice(kDefaultIdleTimeout);
   return 0;

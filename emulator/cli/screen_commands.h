@@ -1,5 +1,5 @@
-// kivdevice commands for the device's screen: taps, typing, keys, and the
-// visible windows with their controls.
+// kivdevice commands for the device's screen: taps, typing, keys, the close
+// message, and the visible windows with their controls.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@ namespace emulator::cli {
 int TapCommand(const Invocation& invocation, std::ostream& out);
 int TypeCommand(const Invocation& invocation, std::ostream& out);
 int KeyCommand(const Invocation& invocation, std::ostream& out);
+int CloseCommand(const Invocation& invocation, std::ostream& out);
 int ScreenCommand(const Invocation& invocation, std::ostream& out);
 
 // The virtual key of a key's name ("return", "left", ...).

@@ -2,9 +2,9 @@
 
 #include "emulator/cli/process_commands.h"
 #include "platform/codepage.h"
+#include "platform/emulated/ipc/window_table.h"
 #include "platform/emulated/process/process_table.h"
 #include "platform/emulated/storage/service_text.h"
-#include "platform/emulated/toolkit/window_table.h"
 
 namespace emulator::cli {
 

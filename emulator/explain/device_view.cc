@@ -8,6 +8,7 @@
 #include "platform/codepage.h"
 #include "platform/emulated/clock/device_clock.h"
 #include "platform/emulated/clock/run_at_time.h"
+#include "platform/emulated/ipc/window_table.h"
 #include "platform/emulated/pim/calendar_store.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/journal_entries.h"
@@ -16,7 +17,6 @@
 #include "platform/emulated/telephony/radio_state.h"
 #include "platform/emulated/telephony/ril_calls.h"
 #include "platform/emulated/toolkit/ui_store.h"
-#include "platform/emulated/toolkit/window_table.h"
 #include "platform/registry.h"
 
 namespace emulator {

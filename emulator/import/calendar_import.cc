@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "emulator/import/ical_limits.h"
 #include "platform/codepage.h"
 #include "platform/emulated/clock/device_clock.h"
 #include "platform/emulated/pim/calendar_store.h"
@@ -27,25 +28,48 @@ std::string Plural(int count, const char* word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
-std::string SkippedText(const CalendarExpansion& e) {
-  std::vector<std::string> reasons;
-  auto add = [&](int count, const char* why) {
+// "; skipped 2 events: 1 without a start, 1 cancelled".
+std::string Reasons(const char* what, const std::vector<std::pair<int, std::string>>& counts) {
+  std::string text;
+  int total = 0;
+  for (const auto& [count, why] : counts) {
     if (count > 0) {
-      reasons.push_back(std::to_string(count) + " " + why);
+      text += (total == 0 ? " " : ", ") + std::to_string(count) + " " + why;
+      total += count;
     }
-  };
-  add(e.badRule, "with a recurrence rule or date that cannot be expanded");
-  add(e.noStart, "without a start");
-  add(e.tooManyOccurrences,
-      ("with more than " + std::to_string(kMaxOccurrencesPerEvent) + " occurrences").c_str());
-  add(e.cancelled, "cancelled");
-  int total = e.badRule + e.noStart + e.tooManyOccurrences + e.cancelled;
-  if (total == 0) {
-    return "";
   }
-  std::string text = "; skipped " + Plural(total, "event") + ":";
-  for (size_t i = 0; i < reasons.size(); ++i) {
-    text += (i == 0 ? " " : ", ") + reasons[i];
+  return total == 0 ? "" : "; " + std::string(what) + " " + Plural(total, "event") + ":" + text;
+}
+
+std::string SkippedText(const CalendarExpansion& e) {
+  return Reasons("skipped",
+                 {{e.noStart, "without a start"},
+                  {e.outsideYears, "outside the years the device keeps"},
+                  {e.tooManyOccurrences,
+                   "with more than " + std::to_string(kMaxOccurrencesPerEvent) + " occurrences"},
+                  {e.cancelled, "cancelled"}}) +
+         Reasons(
+             "only the first occurrence of",
+             {{e.badRule, "with a recurrence rule or date that cannot be expanded"},
+              {e.denseRule, "with a rule of more than " + std::to_string(kMaxInstancesPerPeriod) +
+                                " occurrences in one period"}});
+}
+
+std::string ReadThroughText(const CalendarExpansion& e) {
+  std::string text;
+  if (e.superseded > 0) {
+    text += "; " + Plural(e.superseded, "older version") + " of an event left out";
+  }
+  const FrameNotes& frame = e.frame;
+  if (frame.strayLines > 0) {
+    text += "; " + Plural(frame.strayLines, "line") +
+            " outside BEGIN:VCALENDAR left out (from line " + std::to_string(frame.firstStrayLine) +
+            ")";
+  }
+  if (frame.wrongEnds > 0) {
+    text += "; " + Plural(frame.wrongEnds, "END line") +
+            " of another component read as the end of the open one (line " +
+            std::to_string(frame.firstWrongEnd) + ": " + frame.firstWrongEndText + ")";
   }
   return text;
 }
@@ -134,7 +158,7 @@ std::string FormatImport(const CalendarImport& result) {
   if (e.outsideWindow > 0) {
     text += "; " + Plural(e.outsideWindow, "event") + " outside those days";
   }
-  return text + SkippedText(e);
+  return text + SkippedText(e) + ReadThroughText(e);
 }
 
 nlohmann::json ImportJson(const CalendarImport& result) {
@@ -147,10 +171,14 @@ nlohmann::json ImportJson(const CalendarImport& result) {
           {"replacedEvents", result.replacedEvents},
           {"removed", result.removed},
           {"skipped",
-           {{"badRule", e.badRule},
-            {"noStart", e.noStart},
+           {{"noStart", e.noStart},
+            {"outsideYears", e.outsideYears},
             {"tooManyOccurrences", e.tooManyOccurrences},
             {"cancelled", e.cancelled}}},
+          {"firstOccurrenceOnly", {{"badRule", e.badRule}, {"denseRule", e.denseRule}}},
+          {"olderVersions", e.superseded},
+          {"linesLeftOut", e.frame.strayLines},
+          {"wrongEnds", e.frame.wrongEnds},
           {"message", FormatImport(result)}};
 }
 

@@ -19,6 +19,20 @@ constexpr std::u16string Contact::*kSlots[] = {&Contact::homeNumber, &Contact::m
                                                &Contact::businessNumber, &Contact::home2Number,
                                                &Contact::carNumber};
 
+// How the device's slots and the kinds of numbers are named in a result.
+const char* SlotName(std::u16string Contact::*slot) {
+  if (slot == &Contact::homeNumber) {
+    return "home";
+  }
+  if (slot == &Contact::mobileNumber) {
+    return "mobile";
+  }
+  if (slot == &Contact::businessNumber) {
+    return "business";
+  }
+  return slot == &Contact::home2Number ? "second home" : "car";
+}
+
 struct Number {
   std::string text;
   std::vector<std::u16string Contact::*> slots;  // of its kind, in order; empty: any
@@ -56,15 +70,17 @@ Number ReadNumber(const VCardProperty& tel) {
   return number;
 }
 
-bool Place(Contact& contact, const std::vector<std::u16string Contact::*>& slots,
-           const std::string& text) {
+// The slot the number went to, or null when all were taken.
+std::u16string Contact::*Place(Contact& contact,
+                               const std::vector<std::u16string Contact::*>& slots,
+                               const std::string& text) {
   for (auto slot : slots) {
     if ((contact.*slot).empty()) {
       contact.*slot = platform::MultiByteToWide(text);
-      return true;
+      return slot;
     }
   }
-  return false;
+  return nullptr;
 }
 
 void PlaceNumbers(const VCard& card, Contact& contact, ContactsRead& result) {
@@ -89,8 +105,11 @@ void PlaceNumbers(const VCard& card, Contact& contact, ContactsRead& result) {
   }
   const std::vector<std::u16string Contact::*> anySlot(std::begin(kSlots), std::end(kSlots));
   for (const Number* number : unplaced) {
-    if (!Place(contact, anySlot, number->text)) {
+    auto slot = Place(contact, anySlot, number->text);
+    if (slot == nullptr) {
       ++result.beyondFive;
+    } else if (!number->slots.empty()) {
+      ++result.inOtherSlot[std::string(SlotName(number->slots.front())) + " in " + SlotName(slot)];
     }
   }
 }
@@ -113,6 +132,19 @@ bool ReadName(const VCard& card, Contact& contact) {
 
 std::string Plural(int count, const char* word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+// "; 3 numbers in another slot than their kind's: 2 mobile in home, 1
+// mobile in car".
+std::string OtherSlotText(const ContactsRead& r) {
+  int total = 0;
+  std::string list;
+  for (const auto& [where, count] : r.inOtherSlot) {
+    list += (total == 0 ? " " : ", ") + std::to_string(count) + " " + where;
+    total += count;
+  }
+  return total == 0 ? ""
+                    : "; " + Plural(total, "number") + " in another slot than their kind's:" + list;
 }
 
 }  // namespace
@@ -170,7 +202,7 @@ std::string FormatContactsImport(const ContactsRead& r) {
   if (r.beyondFive > 0) {
     text += "; " + Plural(r.beyondFive, "number") + " beyond the five the device keeps left out";
   }
-  return text;
+  return text + OtherSlotText(r);
 }
 
 nlohmann::json ContactsImportJson(const ContactsRead& r) {
@@ -182,6 +214,7 @@ nlohmann::json ContactsImportJson(const ContactsRead& r) {
           {"nestedCards", r.nestedCards},
           {"faxOrPager", r.faxOrPager},
           {"beyondFive", r.beyondFive},
+          {"inOtherSlot", r.inOtherSlot},
           {"message", FormatContactsImport(r)}};
 }
 

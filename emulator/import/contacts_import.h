@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@ struct ContactsRead {
   int nestedCards = 0;  // AGENT cards: never contacts of their own
   int faxOrPager = 0;   // numbers the device keeps no slot for
   int beyondFive = 0;   // voice numbers once all five slots are full
+  // Numbers of a kind whose slot was taken, by "mobile in home" (their
+  // kind, the slot they went to).
+  std::map<std::string, int> inOtherSlot;
   // Of an import into the device:
   int replaced = 0;     // contacts here with the UID of a card: gone
   int alreadyHere = 0;  // cards without UID equal to a contact here

@@ -101,7 +101,20 @@ std::vector<CardCase> RealWorldCards() {
        "TEL;TYPE=WORK:3\r\nTEL;TYPE=CELL:4\r\nTEL;TYPE=WORK:5\r\nTEL;TYPE=HOME:6\r\n"
        "END:VCARD\r\n",
        {"Manny|Many|6|1|3|2|4"},
-       "added 1 contact from 1 card; 1 number beyond the five the device keeps left out"},
+       "added 1 contact from 1 card; 1 number beyond the five the device keeps left out; 2 "
+       "numbers in another slot than their kind's: 1 mobile in car, 1 mobile in second home"},
+      {"a phone's export of three mobile numbers, one preferred",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Kaya;Deniz\r\nTEL;CELL:0532 1\r\n"
+       "TEL;CELL;PREF:0532 2\r\nTEL;CELL:0532 3\r\nTEL;HOME:0212 4\r\nEND:VCARD\r\n",
+       {"Deniz|Kaya|0212 4|0532 2|0532 1|0532 3|"},
+       "added 1 contact from 1 card; 2 numbers in another slot than their kind's: 1 mobile in "
+       "business, 1 mobile in second home"},
+      {"grouped properties, the card's frame among them",
+       "home.begin:vcard\r\nhome.version:3.0\r\nhome.n:Berg;Lina;;;\r\n"
+       "item1.TEL;type=CELL:+46 70 1\r\nitem1.X-ABLabel:mobile\r\nitem2.tel:+46 8 2\r\n"
+       "home.end:vcard\r\n",
+       {"Lina|Berg|+46 8 2|+46 70 1|||"},
+       "added 1 contact from 1 card"},
       {"cards without any name are skipped",
        "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:123\r\nEND:VCARD\r\n"
        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:\r\nEND:VCARD\r\n"

@@ -65,10 +65,10 @@ std::string OutlookZone(int n) {
          "END:VTIMEZONE\r\n";
 }
 
-std::string ManyEvents(int count, const std::string& lines) {
+std::string ManyEvents(int count, const std::string& lines, int firstUid = 0) {
   std::string body;
   for (int i = 0; i < count; ++i) {
-    body += Event(lines, i);
+    body += Event(lines, firstUid + i);
   }
   return body;
 }
@@ -182,7 +182,8 @@ TEST(HostileImports, CalendarsAreRefusedOrImportedWithinTheCaps) {
                         "BYMONTHDAY=31\r\n") +
              ManyEvents(500,
                         "DTSTART:20261216T100000\r\nRRULE:FREQ=MONTHLY;BYMONTH=2;"
-                        "BYMONTHDAY=-30\r\n"));
+                        "BYMONTHDAY=-30\r\n",
+                        500));
        },
        "added 1000, too many 0"},
       {"series that need more steps than a file may take",
@@ -192,6 +193,25 @@ TEST(HostileImports, CalendarsAreRefusedOrImportedWithinTheCaps) {
        },
        "refused: the calendar's recurrences take more than 200000 steps to expand; nothing was "
        "imported"},
+      {"a zone rule that changes at three hours of one day",
+       [] { return Calendar(Zoned("FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU;BYHOUR=1,2,3") + InZone()); },
+       "refused: the time zone \"Hostile\" changes more often than once a year; nothing was "
+       "imported"},
+      {"a yearly rule of every month, day, hour, minute and second (1 KB)",
+       [] {
+         auto upTo = [](int first, int last) {
+           std::string list;
+           for (int i = first; i <= last; ++i) {
+             list += (i == first ? "" : ",") + std::to_string(i);
+           }
+           return list;
+         };
+         return Calendar(
+             Event("DTSTART:20261216T100000\r\nRRULE:FREQ=YEARLY;BYMONTH=" + upTo(1, 12) +
+                   ";BYMONTHDAY=" + upTo(1, 31) + ";BYHOUR=" + upTo(0, 23) +
+                   ";BYMINUTE=" + upTo(0, 59) + ";BYSECOND=" + upTo(0, 59) + "\r\n"));
+       },
+       "added 1, too many 0"},
       {"every minute for ever",
        [] { return Calendar(Event("DTSTART:20261216T100000\r\nRRULE:FREQ=MINUTELY\r\n")); },
        "added 0, too many 1"},

@@ -4,7 +4,6 @@
 #include <libical/ical.h>
 
 #include <algorithm>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +12,9 @@
 
 #include "emulator/import/ical_limits.h"
 #include "emulator/import/ical_structure.h"
+#include "emulator/import/ical_time.h"
+#include "emulator/import/ical_versions.h"
+#include "emulator/import/ical_zones.h"
 #include "platform/codepage.h"
 
 namespace emulator {
@@ -23,7 +25,6 @@ using platform::FileTime;
 using platform::emulated::Appointment;
 
 constexpr FileTime kTicksPerSecond = 10'000'000;
-constexpr int64_t kSecondsPerDay = 86'400;
 // Occurrences one rule's iterator may hand out before the window ends
 // (a series started long ago with a count cannot be started at the window).
 constexpr int kMaxIteratorSteps = 100'000;
@@ -36,88 +37,6 @@ struct ComponentFree {
 struct IteratorFree {
   void operator()(icalrecur_iterator* iterator) const { icalrecur_iterator_free(iterator); }
 };
-
-FileTime WallTime(const icaltimetype& t) {
-  platform::SystemTime wall;
-  wall.year = t.year;
-  wall.month = t.month;
-  wall.day = t.day;
-  if (!t.is_date) {
-    wall.hour = t.hour;
-    wall.minute = t.minute;
-    wall.second = t.second;
-  }
-  return platform::SystemTimeToFileTime(wall);
-}
-
-FileTime LocalFromUnix(time_t seconds) {
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  platform::SystemTime wall;
-  wall.year = local.tm_year + 1900;
-  wall.month = local.tm_mon + 1;
-  wall.day = local.tm_mday;
-  wall.hour = local.tm_hour;
-  wall.minute = local.tm_min;
-  wall.second = local.tm_sec;
-  return platform::SystemTimeToFileTime(wall);
-}
-
-// A point in time: Unix seconds when its zone is known, otherwise the wall
-// clock (dates, floating times and a TZID that nothing defines), which is
-// read as the device's local time.
-struct Moment {
-  int64_t seconds = 0;
-  bool floating = true;
-
-  FileTime Local() const {
-    if (floating) {
-      return static_cast<FileTime>(seconds) * kTicksPerSecond;
-    }
-    return LocalFromUnix(static_cast<time_t>(seconds));
-  }
-  Moment Plus(int64_t delta) const { return {seconds + delta, floating}; }
-};
-
-Moment MomentOf(const icaltimetype& t) {
-  if (t.is_date || t.zone == nullptr) {
-    return {static_cast<int64_t>(WallTime(t) / kTicksPerSecond), true};
-  }
-  return {static_cast<int64_t>(icaltime_as_timet_with_zone(t, t.zone)), false};
-}
-
-int64_t Seconds(const Moment& from, const Moment& to) {
-  if (from.floating == to.floating) {
-    return to.seconds - from.seconds;
-  }
-  return static_cast<int64_t>((to.Local() - from.Local()) / kTicksPerSecond);
-}
-
-// A time of a property in its zone: the file's VTIMEZONE of its TZID, else
-// the time-zone database's zone of that name, else none (local time).
-icaltimetype InZone(icalcomponent* event, icalproperty* property, icaltimetype t) {
-  icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
-  if (t.is_date || icaltime_is_utc(t) || tzid == nullptr) {
-    return t;
-  }
-  const char* id = icalparameter_get_tzid(tzid);
-  icaltimezone* zone = nullptr;
-  for (icalcomponent* c = event; c != nullptr && zone == nullptr; c = icalcomponent_get_parent(c)) {
-    zone = icalcomponent_get_timezone(c, id);
-  }
-  if (zone == nullptr) {
-    zone = icaltimezone_get_builtin_timezone_from_tzid(id);
-  }
-  if (zone == nullptr) {
-    zone = icaltimezone_get_builtin_timezone(id);
-  }
-  t.zone = zone;
-  return t;
-}
-
-icaltimetype TimeOf(icalcomponent* event, icalproperty* property) {
-  return InZone(event, property, icalvalue_get_datetime(icalproperty_get_value(property)));
-}
 
 bool HasRecurrenceError(icalcomponent* event) {
   static constexpr const char* kProperties[] = {"RRULE", "RDATE",    "EXDATE",       "DTSTART",
@@ -188,26 +107,40 @@ struct Span {
 
 class EventReader {
  public:
-  EventReader(icalcomponent* event, const ExpansionWindow& window,
-              const std::set<std::pair<std::string, OccurrenceKey>>& overridden, int& stepsLeft)
-      : m_event(event), m_window(window), m_overridden(overridden), m_stepsLeft(stepsLeft) {}
+  EventReader(icalcomponent* event, const ExpansionWindow& window, const Overrides& overrides,
+              int& stepsLeft)
+      : m_event(event), m_window(window), m_overrides(overrides), m_stepsLeft(stepsLeft) {}
 
-  enum class Outcome { Added, Outside, BadRule, TooMany, NoStart };
+  enum class Outcome {
+    Added,
+    Outside,
+    BadRule,    // only the first occurrence taken
+    DenseRule,  // likewise
+    TooMany,
+    NoStart,
+    OutsideYears
+  };
 
   Outcome Read(std::vector<Appointment>& out);
 
  private:
-  bool ReadTimes();
+  std::optional<Outcome> ReadTimes();
+  std::optional<Outcome> AddRecurrences();
   bool AddRuleOccurrences(icalproperty* rule);
   bool AddDates();
   void Add(const icaltimetype& start, std::optional<Moment> end = std::nullopt);
   bool Excluded(const icaltimetype& start, OccurrenceKey key) const;
+  bool Overlaps(FileTime start, FileTime end) const {
+    return start < m_window.to && (end > m_window.from || start >= m_window.from);
+  }
+  void Emit(std::vector<Appointment>& out) const;
 
   icalcomponent* m_event;
   const ExpansionWindow& m_window;
-  const std::set<std::pair<std::string, OccurrenceKey>>& m_overridden;
+  const Overrides& m_overrides;
   int& m_stepsLeft;  // of the whole file
   std::string m_uid;
+  bool m_isOverride = false;
   icaltimetype m_start{};
   int64_t m_duration = 0;
   std::set<OccurrenceKey> m_excluded;
@@ -216,41 +149,40 @@ class EventReader {
   bool m_tooMany = false;
 };
 
-bool EventReader::ReadTimes() {
+std::optional<EventReader::Outcome> EventReader::ReadTimes() {
   icalproperty* start = icalcomponent_get_first_property(m_event, ICAL_DTSTART_PROPERTY);
   if (start == nullptr) {
-    return false;
+    return Outcome::NoStart;
   }
   m_start = TimeOf(m_event, start);
-  if (icaltime_is_null_time(m_start) || !icaltime_is_valid_time(m_start)) {
-    return false;
+  if (icaltime_is_null_time(m_start)) {
+    return Outcome::NoStart;
   }
-  if (icalproperty* end = icalcomponent_get_first_property(m_event, ICAL_DTEND_PROPERTY)) {
-    m_duration = Seconds(MomentOf(m_start), MomentOf(TimeOf(m_event, end)));
-  } else if (icalproperty* d = icalcomponent_get_first_property(m_event, ICAL_DURATION_PROPERTY)) {
-    m_duration = icaldurationtype_as_int(icalproperty_get_duration(d));
-  } else {
-    m_duration = m_start.is_date ? kSecondsPerDay : 0;
+  if (m_start.year > kLastYear) {
+    return Outcome::OutsideYears;
   }
-  m_duration = std::max<int64_t>(m_duration, 0);
+  if (!icaltime_is_valid_time(m_start)) {
+    return Outcome::NoStart;
+  }
+  m_duration = DurationOf(m_event, m_start);
   const char* uid = icalcomponent_get_uid(m_event);
   m_uid = uid ? uid : "";
-  return true;
+  m_isOverride = IsOverride(m_event);
+  return std::nullopt;
 }
 
+// An override stands for its own occurrence, whether moved or not.
 bool EventReader::Excluded(const icaltimetype& start, OccurrenceKey key) const {
-  int day = start.year * 10'000 + start.month * 100 + start.day;
+  int day = DayNumber(start);
   return m_excluded.contains(key) || m_excludedDays.contains(day) ||
-         m_overridden.contains({m_uid, key});
+         (!m_isOverride && m_overrides.Replaces(m_uid, key, day, m_start.is_date != 0));
 }
 
 void EventReader::Add(const icaltimetype& start, std::optional<Moment> end) {
   Moment begin = MomentOf(start);
   OccurrenceKey key = begin.Local();
   Span span{begin, end.value_or(begin.Plus(m_duration))};
-  FileTime endLocal = span.end.Local();
-  bool overlaps = key < m_window.to && (endLocal > m_window.from || key >= m_window.from);
-  if (!overlaps || Excluded(start, key)) {
+  if (!Overlaps(key, span.end.Local()) || Excluded(start, key)) {
     return;
   }
   m_spans.emplace(key, span);
@@ -355,46 +287,78 @@ bool EventReader::AddDates() {
   return true;
 }
 
-EventReader::Outcome EventReader::Read(std::vector<Appointment>& out) {
-  if (HasRecurrenceError(m_event)) {
+std::optional<EventReader::Outcome> EventReader::AddRecurrences() {
+  if (HasRecurrenceError(m_event) || !AddDates()) {
     return Outcome::BadRule;
   }
-  if (!ReadTimes()) {
-    return Outcome::NoStart;
-  }
-  bool isOverride = icalcomponent_get_first_property(m_event, ICAL_RECURRENCEID_PROPERTY);
-  if (!isOverride) {
-    if (!AddDates()) {
+  for (icalproperty* rule = icalcomponent_get_first_property(m_event, ICAL_RRULE_PROPERTY);
+       rule != nullptr; rule = icalcomponent_get_next_property(m_event, ICAL_RRULE_PROPERTY)) {
+    if (InstancesPerPeriod(icalproperty_get_rrule(rule)) > kMaxInstancesPerPeriod) {
+      return Outcome::DenseRule;
+    }
+    if (!AddRuleOccurrences(rule)) {
       return Outcome::BadRule;
     }
-    for (icalproperty* rule = icalcomponent_get_first_property(m_event, ICAL_RRULE_PROPERTY);
-         rule != nullptr; rule = icalcomponent_get_next_property(m_event, ICAL_RRULE_PROPERTY)) {
-      if (!AddRuleOccurrences(rule)) {
-        return Outcome::BadRule;
+  }
+  return std::nullopt;
+}
+
+Appointment Details(icalcomponent* event, const std::string& uid, bool allDay) {
+  Appointment appointment;
+  const char* summary = icalcomponent_get_summary(event);
+  appointment.subject = platform::MultiByteToWide(summary ? summary : "");
+  appointment.categories = Categories(event);
+  appointment.busyStatus = BusyStatus(event);
+  appointment.allDay = allDay;
+  appointment.uid = platform::MultiByteToWide(uid);
+  return appointment;
+}
+
+// Each occurrence with the details of its event, or of the ranged
+// override that governs it from its RECURRENCE-ID on.
+void EventReader::Emit(std::vector<Appointment>& out) const {
+  Appointment own = Details(m_event, m_uid, m_start.is_date != 0);
+  for (const auto& [key, span] : m_spans) {
+    const RangedOverride* ranged = m_isOverride ? nullptr : m_overrides.RangedFor(m_uid, key);
+    if (ranged == nullptr) {
+      own.start = key;
+      own.end = std::max(key, span.end.Local());
+      out.push_back(own);
+    } else if (icalcomponent_get_status(ranged->event) != ICAL_STATUS_CANCELLED) {
+      Appointment moved = Details(ranged->event, m_uid, own.allDay);
+      Moment start = span.start.Plus(ranged->shift);
+      moved.start = start.Local();
+      moved.end = std::max(moved.start, start.Plus(ranged->duration).Local());
+      if (Overlaps(moved.start, moved.end)) {
+        out.push_back(moved);
       }
     }
   }
+}
+
+EventReader::Outcome EventReader::Read(std::vector<Appointment>& out) {
+  if (std::optional<Outcome> unread = ReadTimes()) {
+    return *unread;
+  }
+  std::optional<Outcome> broken = m_isOverride ? std::nullopt : AddRecurrences();
+  if (broken) {
+    m_spans.clear();
+    m_tooMany = false;
+  }
   // DTSTART is always the first occurrence, whether or not the rule
-  // matches it; an override stands only for itself.
+  // matches it, and the one occurrence of a rule that cannot be expanded.
   Add(m_start);
   if (m_tooMany) {
     return Outcome::TooMany;
   }
+  if (broken) {
+    Emit(out);
+    return *broken;
+  }
   if (m_spans.empty()) {
     return Outcome::Outside;
   }
-  Appointment appointment;
-  const char* summary = icalcomponent_get_summary(m_event);
-  appointment.subject = platform::MultiByteToWide(summary ? summary : "");
-  appointment.categories = Categories(m_event);
-  appointment.busyStatus = BusyStatus(m_event);
-  appointment.allDay = m_start.is_date != 0;
-  appointment.uid = platform::MultiByteToWide(m_uid);
-  for (const auto& [key, span] : m_spans) {
-    appointment.start = key;
-    appointment.end = std::max(key, span.end.Local());
-    out.push_back(appointment);
-  }
+  Emit(out);
   return Outcome::Added;
 }
 
@@ -416,24 +380,9 @@ std::vector<icalcomponent*> Events(icalcomponent* root) {
   return events;
 }
 
-// The occurrences that overrides (RECURRENCE-ID) take out of their series.
-std::set<std::pair<std::string, OccurrenceKey>> Overridden(
-    const std::vector<icalcomponent*>& events) {
-  std::set<std::pair<std::string, OccurrenceKey>> keys;
-  for (icalcomponent* event : events) {
-    icalproperty* id = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
-    const char* uid = icalcomponent_get_uid(event);
-    if (id != nullptr && uid != nullptr) {
-      keys.emplace(uid, MomentOf(TimeOf(event, id)).Local());
-    }
-  }
-  return keys;
-}
-
 void Count(EventReader::Outcome outcome, CalendarExpansion& result) {
   switch (outcome) {
     case EventReader::Outcome::Added:
-      ++result.events;
       break;
     case EventReader::Outcome::Outside:
       ++result.outsideWindow;
@@ -444,8 +393,14 @@ void Count(EventReader::Outcome outcome, CalendarExpansion& result) {
     case EventReader::Outcome::TooMany:
       ++result.tooManyOccurrences;
       break;
+    case EventReader::Outcome::DenseRule:
+      ++result.denseRule;
+      break;
     case EventReader::Outcome::NoStart:
       ++result.noStart;
+      break;
+    case EventReader::Outcome::OutsideYears:
+      ++result.outsideYears;
       break;
   }
 }
@@ -453,25 +408,32 @@ void Count(EventReader::Outcome outcome, CalendarExpansion& result) {
 }  // namespace
 
 CalendarExpansion ExpandCalendar(std::string_view text, const ExpansionWindow& window) {
-  CheckCalendarStructure(text);
-  std::string copy(text);
-  std::unique_ptr<icalcomponent, ComponentFree> root(icalparser_parse_string(copy.c_str()));
+  CalendarFrame frame = ReadCalendarFrame(text);
+  std::unique_ptr<icalcomponent, ComponentFree> root(icalparser_parse_string(frame.text.c_str()));
   if (!root) {
     throw CalendarError("libical could not read the calendar");
   }
   CheckTimeZoneRules(root.get());
+  StartZonesAtStandardTime(root.get());
+  ApplyCalendarZone(root.get());
   CalendarExpansion result;
+  result.frame = frame.notes;
   int stepsLeft = kMaxIteratorStepsPerFile;
-  std::vector<icalcomponent*> events = Events(root.get());
-  std::set<std::pair<std::string, OccurrenceKey>> overridden = Overridden(events);
-  for (icalcomponent* event : events) {
+  StandingEvents standing = LatestVersions(Events(root.get()));
+  result.superseded = standing.superseded;
+  Overrides overrides(standing.events);
+  for (icalcomponent* event : standing.events) {
+    if (overrides.ReadWithSeries(event)) {
+      continue;
+    }
     if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED) {
       ++result.cancelled;
       continue;
     }
     std::vector<Appointment> occurrences;
-    EventReader reader(event, window, overridden, stepsLeft);
+    EventReader reader(event, window, overrides, stepsLeft);
     Count(reader.Read(occurrences), result);
+    result.events += occurrences.empty() ? 0 : 1;
     result.appointments.insert(result.appointments.end(), occurrences.begin(), occurrences.end());
     if (result.appointments.size() > kMaxImportedAppointments) {
       throw CalendarError("the calendar gives more than " +

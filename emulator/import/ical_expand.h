@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "emulator/import/ical_structure.h"
 #include "platform/emulated/pim/calendar_store.h"
 
 namespace emulator {
@@ -33,12 +34,18 @@ inline constexpr size_t kMaxImportedAppointments = 200'000;
 
 struct CalendarExpansion {
   std::vector<platform::emulated::Appointment> appointments;  // start order
-  int events = 0;         // VEVENTs that gave at least one appointment
+  int events = 0;         // VEVENTs that gave appointments, whole
   int outsideWindow = 0;  // readable VEVENTs with no occurrence in the window
-  int badRule = 0;        // a recurrence rule or date libical refuses
+  // A recurrence rule or date libical refuses, or a rule that asks for
+  // more than kMaxInstancesPerPeriod in one period: only DTSTART is taken.
+  int badRule = 0;
+  int denseRule = 0;
   int tooManyOccurrences = 0;
-  int cancelled = 0;  // STATUS:CANCELLED
-  int noStart = 0;    // no usable DTSTART
+  int cancelled = 0;     // STATUS:CANCELLED
+  int noStart = 0;       // no usable DTSTART
+  int outsideYears = 0;  // a DTSTART after the last year libical computes
+  int superseded = 0;    // older versions of an event (UID and RECURRENCE-ID)
+  FrameNotes frame;      // lines read through
 };
 
 // Throws CalendarError for text that is no iCalendar file, is truncated,

@@ -52,8 +52,8 @@ std::string Calendar(const std::string& events, const std::string& zones = "") {
          "END:VCALENDAR\r\n";
 }
 
-std::string Event(const std::string& lines) {
-  return "BEGIN:VEVENT\r\nUID:test-1\r\nSUMMARY:Meeting\r\n" + lines + "END:VEVENT\r\n";
+std::string Event(const std::string& lines, const std::string& uid = "test-1") {
+  return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nSUMMARY:Meeting\r\n" + lines + "END:VEVENT\r\n";
 }
 
 std::vector<std::string> Starts(const CalendarExpansion& expansion) {
@@ -313,9 +313,10 @@ TEST(ExpandCalendar, ExceptionsExtraDatesAndMovedOccurrencesReplaceTheirSeries) 
 TEST(ExpandCalendar, AllDayEventsKeepTheirDays) {
   ScopedTimeZone zone("America/Los_Angeles");
   CalendarExpansion result =
-      ExpandCalendar(Calendar(Event("DTSTART;VALUE=DATE:20261224\r\n") +
+      ExpandCalendar(Calendar(Event("DTSTART;VALUE=DATE:20261224\r\n", "eve") +
                               Event("DTSTART;VALUE=DATE:19800305\r\nDTEND;VALUE=DATE:19800306\r\n"
-                                    "RRULE:FREQ=YEARLY\r\nSUMMARY:Birthday\r\n")),
+                                    "RRULE:FREQ=YEARLY\r\nSUMMARY:Birthday\r\n",
+                                    "birthday")),
                      {At("2026-12-01 00:00"), At("2027-12-01 00:00")});
   ASSERT_EQ(result.appointments.size(), 2u);
   EXPECT_TRUE(result.appointments[0].allDay);
@@ -355,12 +356,26 @@ TEST(ExpandCalendar, BusyStatusAndCategoriesComeFromTheEvent) {
   }
 }
 
+// A floating end before a start in a zone: the difference of two unsigned
+// times once made the event some 58 000 years long, and its end overflowed
+// (the sanitizer build stops there).
+TEST(ExpandCalendar, AnEndBeforeItsStartGivesNoLength) {
+  ScopedTimeZone zone("UTC");
+  CalendarExpansion result =
+      ExpandCalendar(Calendar(Event("DTSTART;TZID=Europe/Berlin:20261209T143000\r\n"
+                                    "DTEND;TZID=Nowhere:20261209T100000\r\n")),
+                     {At("2026-12-01 00:00"), At("2027-01-01 00:00")});
+  ASSERT_EQ(result.appointments.size(), 1u);
+  EXPECT_EQ(Minutes(result.appointments[0].start), "2026-12-09 13:30");
+  EXPECT_EQ(Minutes(result.appointments[0].end), "2026-12-09 13:30");
+}
+
 TEST(ExpandCalendar, OpenEndedSeriesStayInsideTheWindow) {
   ScopedTimeZone zone("UTC");
   std::string text =
-      Calendar(Event("DTSTART:20000101T080000\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY\r\n") +
-               Event("DTSTART:20261201T080000\r\nRRULE:FREQ=MINUTELY\r\n") +
-               Event("DTSTART:20101201T080000\r\n"));
+      Calendar(Event("DTSTART:20000101T080000\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY\r\n", "a") +
+               Event("DTSTART:20261201T080000\r\nRRULE:FREQ=MINUTELY\r\n", "b") +
+               Event("DTSTART:20101201T080000\r\n", "c"));
   CalendarExpansion result = ExpandCalendar(text, {At("2026-11-15 00:00"), At("2027-12-17 00:00")});
   EXPECT_EQ(result.appointments.size(), 397u);
   EXPECT_EQ(Minutes(result.appointments.front().start), "2026-11-15 08:00");
@@ -369,19 +384,28 @@ TEST(ExpandCalendar, OpenEndedSeriesStayInsideTheWindow) {
   EXPECT_EQ(result.outsideWindow, 1);
 }
 
-TEST(ExpandCalendar, EventsLibicalRefusesAreSkippedAndCounted) {
+// A rule that cannot be expanded leaves its event's first occurrence, as
+// calendar programs show it; an event without a start is skipped.
+TEST(ExpandCalendar, EventsLibicalRefusesKeepTheirFirstOccurrenceAndAreCounted) {
   ScopedTimeZone zone("UTC");
   std::string text = Calendar(
-      Event("DTSTART:20261216T100000\r\nRRULE:FREQ=FORTNIGHTLY\r\n") +
-      Event("DTSTART:20261217T100000\r\n") + Event("DTSTART:junk\r\n") +
-      Event("SUMMARY:no start\r\n") +
+      Event("DTSTART:20261216T100000\r\nRRULE:FREQ=FORTNIGHTLY\r\n", "a") +
+      Event("DTSTART:20261217T100000\r\n", "b") + Event("DTSTART:junk\r\n", "c") +
+      Event("SUMMARY:no start\r\n", "d") +
+      Event("DTSTART:20261218T100000\r\nRRULE:FREQ=DAILY;UNTIL=20270101T000000Z;COUNT=-1\r\n",
+            "e") +
       // Rules libical would walk minute by minute for centuries.
-      Event("DTSTART:20261216T100000\r\nRRULE:FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=30\r\n") +
-      Event("DTSTART:20261216T100000\r\nRRULE:FREQ=SECONDLY;BYSETPOS=1;BYMONTHDAY=31\r\n"));
+      Event("DTSTART:20261219T100000\r\nRRULE:FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=30\r\n", "f") +
+      Event("DTSTART:20261220T100000\r\nRRULE:FREQ=SECONDLY;BYSETPOS=1;BYMONTHDAY=31\r\n", "g") +
+      Event("DTSTART:99991216T100000\r\n", "h"));
   CalendarExpansion result = ExpandCalendar(text, {At("2026-12-01 00:00"), At("2027-01-01 00:00")});
-  EXPECT_EQ(Starts(result), std::vector<std::string>{"2026-12-17 10:00"});
+  EXPECT_EQ(Starts(result),
+            (std::vector<std::string>{"2026-12-16 10:00", "2026-12-17 10:00", "2026-12-18 10:00",
+                                      "2026-12-19 10:00", "2026-12-20 10:00"}));
   EXPECT_EQ(result.badRule, 4);
-  EXPECT_EQ(result.noStart, 1);
+  EXPECT_EQ(result.noStart, 2);
+  EXPECT_EQ(result.outsideYears, 1);
+  EXPECT_EQ(result.events, 5);
 }
 
 TEST(ExpandCalendar, TextThatIsNoWholeCalendarIsRefusedWithOneLine) {
@@ -398,8 +422,9 @@ TEST(ExpandCalendar, TextThatIsNoWholeCalendarIsRefusedWithOneLine) {
       {"a cut-off file",
        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + event + "BEGIN:VEVENT\r\nDTSTART:2026",
        "the file is truncated: BEGIN:VEVENT on line 8 is never closed"},
-      {"a wrong END", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
-       "line 3: END:VTODO does not close BEGIN:VEVENT"},
+      {"an END that closes another component, and no END:VCALENDAR",
+       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nEND:VTODO\r\n",
+       "the file is truncated: BEGIN:VCALENDAR on line 1 is never closed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);

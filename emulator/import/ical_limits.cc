@@ -1,5 +1,6 @@
 #include "emulator/import/ical_limits.h"
 
+#include <algorithm>
 #include <string>
 
 #include "emulator/import/ical_expand.h"
@@ -16,18 +17,45 @@ size_t Count(const short* values, size_t size) {
   return count;
 }
 
-// A zone changes at most once a year per rule, as zone data has it:
-// "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", or the days 8 to 14 with BYDAY=SU.
-bool IsYearlyChange(const icalrecurrencetype& rule) {
-  return rule.freq == ICAL_YEARLY_RECURRENCE && Count(rule.by_second, ICAL_BY_SECOND_SIZE) == 0 &&
-         Count(rule.by_minute, ICAL_BY_MINUTE_SIZE) == 0 &&
-         Count(rule.by_hour, ICAL_BY_HOUR_SIZE) == 0 &&
-         Count(rule.by_year_day, ICAL_BY_YEARDAY_SIZE) == 0 &&
-         Count(rule.by_week_no, ICAL_BY_WEEKNO_SIZE) == 0 &&
-         Count(rule.by_month, ICAL_BY_MONTH_SIZE) <= 1 &&
-         Count(rule.by_day, ICAL_BY_DAY_SIZE) <= 1 &&
-         Count(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE) <= 7 &&
-         Count(rule.by_set_pos, ICAL_BY_SETPOS_SIZE) <= 1;
+size_t AtLeastOne(size_t count) {
+  return count == 0 ? 1 : count;
+}
+
+// The times of day one date of a rule gives.
+size_t TimesPerDate(const icalrecurrencetype& rule) {
+  return AtLeastOne(Count(rule.by_hour, ICAL_BY_HOUR_SIZE)) *
+         AtLeastOne(Count(rule.by_minute, ICAL_BY_MINUTE_SIZE)) *
+         AtLeastOne(Count(rule.by_second, ICAL_BY_SECOND_SIZE));
+}
+
+bool HasWeekdayOrdinals(const icalrecurrencetype& rule) {
+  size_t count = Count(rule.by_day, ICAL_BY_DAY_SIZE);
+  for (size_t i = 0; i < count; ++i) {
+    if (icalrecurrencetype_day_position(rule.by_day[i]) == 0) {
+      return false;
+    }
+  }
+  return count > 0;
+}
+
+// The changes a zone's yearly rule makes in one year, at most: zone data
+// writes "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", or a week's days with
+// BYDAY=SU, and may name the hour and minute of the change.
+size_t ChangesPerYear(const icalrecurrencetype& rule) {
+  constexpr size_t kMany = 1'000;
+  if (rule.freq != ICAL_YEARLY_RECURRENCE || Count(rule.by_year_day, ICAL_BY_YEARDAY_SIZE) > 0 ||
+      Count(rule.by_week_no, ICAL_BY_WEEKNO_SIZE) > 0 ||
+      Count(rule.by_set_pos, ICAL_BY_SETPOS_SIZE) > 1) {
+    return kMany;
+  }
+  size_t weekdays = Count(rule.by_day, ICAL_BY_DAY_SIZE);
+  size_t monthDays = Count(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE);
+  size_t datesPerMonth = AtLeastOne(monthDays);
+  if (weekdays > 0) {
+    bool oneWeek = monthDays > 0 && monthDays <= 7;
+    datesPerMonth = weekdays * (oneWeek || HasWeekdayOrdinals(rule) ? 1 : 5);
+  }
+  return AtLeastOne(Count(rule.by_month, ICAL_BY_MONTH_SIZE)) * datesPerMonth * TimesPerDate(rule);
 }
 
 int CheckZone(icalcomponent* zone) {
@@ -36,7 +64,7 @@ int CheckZone(icalcomponent* zone) {
        part != nullptr; part = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
     for (icalproperty* p = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY);
          p != nullptr; p = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY)) {
-      if (!IsYearlyChange(icalproperty_get_rrule(p))) {
+      if (ChangesPerYear(icalproperty_get_rrule(p)) > 1) {
         icalproperty* id = icalcomponent_get_first_property(zone, ICAL_TZID_PROPERTY);
         std::string tzid = id && icalproperty_get_tzid(id) ? icalproperty_get_tzid(id) : "";
         throw CalendarError("the time zone \"" + tzid.substr(0, 64) +
@@ -103,6 +131,33 @@ void CheckTimeZoneRules(icalcomponent* root) {
        c != nullptr; c = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT)) {
     CheckZonesIn(c, rules);
   }
+}
+
+size_t InstancesPerPeriod(const icalrecurrencetype& rule) {
+  size_t dateCap = 1;
+  size_t weekdaySpread = 1;  // the dates one weekday without ordinal stands for
+  switch (rule.freq) {
+    case ICAL_YEARLY_RECURRENCE:
+      dateCap = 366;
+      weekdaySpread = 53;
+      break;
+    case ICAL_MONTHLY_RECURRENCE:
+      dateCap = 31;
+      weekdaySpread = 5;
+      break;
+    case ICAL_WEEKLY_RECURRENCE:
+      dateCap = 7;
+      break;
+    default:
+      break;
+  }
+  size_t dates = AtLeastOne(Count(rule.by_month, ICAL_BY_MONTH_SIZE)) *
+                 AtLeastOne(Count(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE)) *
+                 AtLeastOne(Count(rule.by_year_day, ICAL_BY_YEARDAY_SIZE)) *
+                 AtLeastOne(Count(rule.by_week_no, ICAL_BY_WEEKNO_SIZE)) *
+                 AtLeastOne(Count(rule.by_day, ICAL_BY_DAY_SIZE)) *
+                 (HasWeekdayOrdinals(rule) ? 1 : weekdaySpread);
+  return std::min(dates, dateCap) * TimesPerDate(rule);
 }
 
 bool CanEverMatch(const icalrecurrencetype& rule) {

@@ -17,10 +17,18 @@ inline constexpr size_t kMaxNesting = 8;
 // or two per zone it uses.
 inline constexpr int kMaxTimeZoneRules = 64;
 
-// Throws CalendarError when a time zone's rule asks for more than one
-// change a year (libical would expand it from its start to the latest
+// Throws CalendarError when a time zone's rule makes more than one change
+// a year (libical would expand it from its start to the latest
 // year the file mentions), or the file has more than kMaxTimeZoneRules.
 void CheckTimeZoneRules(icalcomponent* root);
+
+// The occurrences one period of a rule (a year of a yearly rule, a day of
+// a daily one) may give at most: libical builds each period whole, its
+// months by days of the month by hours by minutes by seconds. A yearly
+// rule with every one of them asks for 31 million, and takes a quarter of
+// a minute before any bound on occurrences is reached.
+inline constexpr size_t kMaxInstancesPerPeriod = 10'000;
+size_t InstancesPerPeriod(const icalrecurrencetype& rule);
 
 // Whether some date satisfies the rule's months, days of the month and
 // days of the year together. libical looks for a match day by day until

@@ -17,6 +17,13 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && AsciiUpper(text.substr(0, prefix.size())) == prefix;
 }
 
+// "home.BEGIN:VCARD" without its group, which names nothing a card needs.
+std::string_view WithoutGroup(std::string_view line) {
+  size_t nameEnd = line.find_first_of(":;");
+  size_t dot = line.substr(0, nameEnd).find('.');
+  return dot == std::string_view::npos ? line : line.substr(dot + 1);
+}
+
 // Files written by Windows programs may be UTF-16 with a byte order mark.
 std::string ToUtf8Text(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) {
@@ -245,8 +252,8 @@ std::vector<VCard> ParseVCards(std::string_view bytes) {
     if (content.empty()) {
       continue;
     }
-    bool begins = StartsWithNoCase(content, "BEGIN:VCARD");
-    bool ends = StartsWithNoCase(content, "END:VCARD");
+    bool begins = StartsWithNoCase(WithoutGroup(content), "BEGIN:VCARD");
+    bool ends = StartsWithNoCase(WithoutGroup(content), "END:VCARD");
     if (depth == 0) {
       if (!begins) {
         if (cards.empty()) {

@@ -23,6 +23,9 @@
 #   file PATH text TEXT     a file holding TEXT (placeholders and stand-ins)
 #   start PATH              a program running since power-on, as a simulated
 #                           process (PATH must be a file of the profile)
+#   run PATH PROGRAM        a program running since power-on as a process of
+#                           its own: PATH links to PROGRAM, built beside
+#                           kivdevice
 #   calendar on|off         off: the device has no Pocket Outlook store, so
 #                           calendar and contacts cannot be opened
 #

@@ -9,3 +9,6 @@ dword StackMode 0
 
 key HKCU \Software\HTC\BTProfile
 dword ON 0
+
+# The stack's tray, "Bluetooth Console": it switches the stack on and off.
+run \Windows\BtTray.exe kivbtconsole

@@ -1,5 +1,6 @@
 #include "emulator/setup/device_builder.h"
 
+#include <chrono>
 #include <fstream>
 #include <system_error>
 
@@ -7,6 +8,7 @@
 #include "platform/codepage.h"
 #include "platform/create_process.h"
 #include "platform/emulated/pim/calendar_store.h"
+#include "platform/emulated/process/process_table.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/storage/journal_entries.h"
@@ -111,6 +113,40 @@ std::string InstallPrograms(const fs::path& programDir) {
   return !folder || error ? "cannot install the programs: " + error.message() : std::string();
 }
 
+std::string LinkRunPrograms(const Profile& profile, const fs::path& programDir) {
+  for (const ProfileProgram& run : profile.runPrograms) {
+    std::optional<fs::path> link = HostPath(run.path);
+    std::error_code error;
+    if (link) {
+      fs::create_directories(link->parent_path(), error);
+      fs::create_symlink(fs::absolute(programDir / run.program), *link, error);
+    }
+    if (!link || error) {
+      return "cannot install " + platform::WideToMultiByte(run.path);
+    }
+  }
+  return {};
+}
+
+// After the device is stored, as they use it; a device comes back settled,
+// with their windows up and nothing in the journal.
+std::string RunPrograms(const Profile& profile) {
+  for (const ProfileProgram& run : profile.runPrograms) {
+    if (!platform::CreateProcess(run.path, u"", 0)) {
+      return "cannot start " + platform::WideToMultiByte(run.path);
+    }
+  }
+  if (profile.runPrograms.empty()) {
+    return {};
+  }
+  if (std::optional<std::u16string> busy =
+          platform::emulated::WaitDeviceIdle(std::chrono::seconds(30))) {
+    return platform::WideToMultiByte(*busy) + " did not settle";
+  }
+  platform::emulated::ClearJournal();
+  return {};
+}
+
 std::string StartPrograms(const Profile& profile) {
   for (const std::u16string& path : profile.startPrograms) {
     if (!platform::CreateProcess(path, u"", 0)) {
@@ -147,8 +183,9 @@ std::string Populate(const fs::path& root, const Profile& profile, std::string_v
   // A device half built is rebuilt, never repaired: no need to wait for the disk.
   db->Exec("PRAGMA synchronous=OFF");
   platform::emulated::Transaction transaction(*db);
-  for (const std::string& error : {WriteRegistry(profile), WriteFiles(profile),
-                                   InstallPrograms(programDir), StartPrograms(profile)}) {
+  for (const std::string& error :
+       {WriteRegistry(profile), WriteFiles(profile), InstallPrograms(programDir),
+        LinkRunPrograms(profile, programDir), StartPrograms(profile)}) {
     if (!error.empty()) {
       return error;
     }
@@ -160,7 +197,7 @@ std::string Populate(const fs::path& root, const Profile& profile, std::string_v
   platform::emulated::ClearJournal();
   bool stored = transaction.Commit();
   db->Exec("PRAGMA synchronous=NORMAL");
-  return stored ? std::string() : "cannot store the device";
+  return stored ? RunPrograms(profile) : "cannot store the device";
 }
 
 void EmptyFolder(const fs::path& root) {

@@ -8,11 +8,13 @@
 #include <set>
 
 #include "common/text.h"
+#include "platform/bluetooth.h"
 #include "platform/codepage.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
 #include "platform/registry.h"
 #include "platform/toolhelp.h"
+#include "platform/window.h"
 #include "tests/support/test_device.h"
 
 namespace emulator {
@@ -185,6 +187,21 @@ TEST_F(StandardDeviceTest, RunsThePhoneApplicationFromPowerOn) {
   }
   EXPECT_EQ(modules, std::vector<std::u16string>{u"\\Windows\\cprog.exe"});
   EXPECT_EQ(m_device.JournalLines(0), std::vector<std::string>{});
+}
+
+// Given the Widcomm profile, the stack's tray should run from power-on as a
+// program of its own, its window up, with nothing in the journal.
+TEST(WidcommDeviceTest, RunsTheStacksTrayFromPowerOn) {
+  kiv::test::TestDevice device("widcomm");
+  EXPECT_NE(platform::FindWindow(platform::kWidcommTrayClass, platform::kWidcommTrayTitle),
+            platform::Hwnd::None);
+  std::vector<std::u16string> modules;
+  for (const platform::ProcessEntry32& process : platform::CreateToolhelp32Snapshot()) {
+    modules.push_back(process.modulePath);
+  }
+  EXPECT_THAT(modules, ::testing::Contains(u"\\Windows\\BtTray.exe"));
+  EXPECT_TRUE(fs::is_symlink(device.HostPath(u"\\Windows\\BtTray.exe")));
+  EXPECT_EQ(device.JournalLines(0), std::vector<std::string>{});
 }
 
 // Given the standard profile, the device states should describe a 240x320

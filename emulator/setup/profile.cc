@@ -108,12 +108,12 @@ class Parser {
     }
     Words words = platform::SplitCommandLine(platform::MultiByteToWide(line));
     static const std::map<std::u16string, Directive> kDirectives = {
-        {u"include", {2, 2, &Parser::Include}},  {u"oem", {2, 2, &Parser::Oem}},
-        {u"screen", {4, 4, &Parser::Screen}},    {u"key", {3, 3, &Parser::Key}},
-        {u"dword", {3, 3, &Parser::Dword}},      {u"sz", {3, 3, &Parser::Sz}},
-        {u"binary", {3, 3, &Parser::Binary}},    {u"dir", {2, 2, &Parser::Dir}},
-        {u"file", {3, 5, &Parser::File}},        {u"start", {2, 2, &Parser::Start}},
-        {u"calendar", {2, 2, &Parser::Calendar}}};
+        {u"include", {2, 2, &Parser::Include}}, {u"oem", {2, 2, &Parser::Oem}},
+        {u"screen", {4, 4, &Parser::Screen}},   {u"key", {3, 3, &Parser::Key}},
+        {u"dword", {3, 3, &Parser::Dword}},     {u"sz", {3, 3, &Parser::Sz}},
+        {u"binary", {3, 3, &Parser::Binary}},   {u"dir", {2, 2, &Parser::Dir}},
+        {u"file", {3, 5, &Parser::File}},       {u"start", {2, 2, &Parser::Start}},
+        {u"run", {3, 3, &Parser::Run}},         {u"calendar", {2, 2, &Parser::Calendar}}};
     auto found = kDirectives.find(words[0]);
     if (found == kDirectives.end()) {
       throw ParseError{"unknown directive '" + Utf8(words[0]) + "'"};
@@ -216,6 +216,15 @@ class Parser {
       throw ParseError{"start: " + Utf8(words[1]) + " is no file of the profile"};
     }
     m_profile.startPrograms.push_back(words[1]);
+  }
+
+  void Run(const Words& words) {
+    const std::string program = Utf8(words[2]);
+    if (!kiv::ToLower(words[1]).ends_with(u".exe") || program.empty() ||
+        program.find_first_of("/\\.") != std::string::npos) {
+      throw ParseError{"run: PATH.exe and the name of a built program"};
+    }
+    m_profile.runPrograms.push_back(ProfileProgram{words[1], program});
   }
 
   std::filesystem::path m_dir;

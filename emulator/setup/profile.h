@@ -31,6 +31,11 @@ struct ProfileFile {
   std::vector<uint8_t> bytes;
 };
 
+struct ProfileProgram {
+  std::u16string path;  // device path of the link
+  std::string program;  // the built program's file name
+};
+
 struct Profile {
   std::string oemInfo;
   int screenWidth = 240;
@@ -44,6 +49,9 @@ struct Profile {
   // Running from power-on as simulated processes, as a phone always runs
   // its phone application.
   std::vector<std::u16string> startPrograms;
+  // Running from power-on as programs of their own: links to programs built
+  // beside kivdevice.
+  std::vector<ProfileProgram> runPrograms;
 };
 
 struct ProfileLoad {

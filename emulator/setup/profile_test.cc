@@ -35,6 +35,7 @@ file \Windows\a.wav tone 440 10
 file \Windows\b.mid midi 60
 file \Windows\c.exe text "stand in"
 start \windows\C.EXE
+run \Windows\Tray.exe kivtray
 )",
                                   "test.profile");
   ASSERT_TRUE(load.profile) << load.error;
@@ -63,6 +64,9 @@ start \windows\C.EXE
   EXPECT_EQ(profile.files[1].bytes.size(), 44u + 80u);  // 10 ms at 8 kHz
   EXPECT_EQ(std::string(profile.files[3].bytes.begin(), profile.files[3].bytes.end()), "stand in");
   EXPECT_EQ(profile.startPrograms, std::vector<std::u16string>{u"\\windows\\C.EXE"});
+  ASSERT_EQ(profile.runPrograms.size(), 1u);
+  EXPECT_EQ(profile.runPrograms[0].path, u"\\Windows\\Tray.exe");
+  EXPECT_EQ(profile.runPrograms[0].program, "kivtray");
 }
 
 struct BadLine {
@@ -86,6 +90,9 @@ TEST(ParseProfileTest, RejectsFaultyLinesWithTheirPlace) {
       {"file \\a.wav ogg", "file kinds"},
       {"include no-such-profile", "cannot read included"},
       {"dir \\Windows\nstart \\Windows", "is no file of the profile"},
+      {"run \\Windows\\Tray.lnk kivtray", "run: PATH.exe"},
+      {"run \\Windows\\Tray.exe ../kivdevice", "run: PATH.exe"},
+      {"run \\Windows\\Tray.exe", "wrong number of words for 'run'"},
   };
   for (const BadLine& c : cases) {
     std::string text = std::string("# first line\n") + c.text + "\n";

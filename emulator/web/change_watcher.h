@@ -1,10 +1,14 @@
-// Tells its owner when files in some folders change (device.db's write-ahead
+// Tells its owner which files in some folders changed (device.db's write-ahead
 // log, the programs' data files), a few at a time: a burst of writes gives
-// one call. Sleeps in the kernel while nothing changes.
+// one call. Only what was written, made, removed or renamed counts: a file
+// opened for writing and closed unwritten (a reader's mapping, SQLite's
+// open of the database) is no change. Sleeps in the kernel while nothing
+// changes.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -13,9 +17,12 @@ namespace emulator::web {
 class ChangeWatcher {
  public:
   // `recursive` folders are watched with the folders below them, also those
-  // made later. `changed` runs on the watcher's thread.
+  // made later. `changed` runs on the watcher's thread with the paths that
+  // changed (a folder's path with a trailing separator, so no file name,
+  // when it changed as a whole or changes were lost).
+  using Changed = std::function<void(const std::set<std::filesystem::path>&)>;
   ChangeWatcher(std::vector<std::filesystem::path> folders,
-                std::vector<std::filesystem::path> recursive, std::function<void()> changed);
+                std::vector<std::filesystem::path> recursive, Changed changed);
   ChangeWatcher(const ChangeWatcher&) = delete;
   ChangeWatcher& operator=(const ChangeWatcher&) = delete;
   ~ChangeWatcher();
@@ -26,13 +33,14 @@ class ChangeWatcher {
  private:
   void Add(const std::filesystem::path& folder, bool recursive);
   void Run();
-  // Reads what is queued; true when anything changed.
-  bool Collect();
+  // Reads what is queued into `changed`; true when anything changed.
+  bool Collect(std::set<std::filesystem::path>& changed);
 
-  std::function<void()> m_changed;
+  Changed m_changed;
   int m_inotify = -1;
   int m_stop = -1;
-  std::vector<std::pair<int, std::filesystem::path>> m_recursive;  // watch, folder
+  std::vector<std::pair<int, std::filesystem::path>> m_folders;  // watch, folder
+  std::vector<int> m_recursive;                                  // watches
   std::thread m_thread;
 };
 

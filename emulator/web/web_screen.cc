@@ -38,7 +38,14 @@ constexpr Asset kAssets[] = {
     {"/screen.js", "screen.js", "text/javascript; charset=utf-8"},
     {"/panels.js", "panels.js", "text/javascript; charset=utf-8"},
     {"/style.css", "style.css", "text/css; charset=utf-8"},
+    {"/favicon.ico", "favicon.svg", "image/svg+xml"},
 };
+
+// The page's icon holds nothing of the device: a browser asks for it
+// without the token.
+bool IsIcon(const HttpRequest& request) {
+  return request.path == "/favicon.ico" && request.method == "GET";
+}
 
 }  // namespace
 
@@ -105,7 +112,7 @@ Verdict WebScreen::Admit(const HttpRequest& request) const {
 // A request that would not be let through is refused from its head; a
 // large body is read only for a route that takes one.
 BodyAllowance WebScreen::AllowBody(const HttpRequest& head) const {
-  if (Verdict verdict = Admit(head); verdict != Verdict::Allowed) {
+  if (Verdict verdict = Admit(head); verdict != Verdict::Allowed && !IsIcon(head)) {
     // The page itself is refused by a worker, with a page a person can read.
     if (head.path == "/" && head.method == "GET") {
       return {};
@@ -148,7 +155,7 @@ started again has a new key.</p>
 
 HttpResponse WebScreen::Handle(const HttpRequest& request) const {
   Verdict verdict = Admit(request);
-  if (verdict != Verdict::Allowed) {
+  if (verdict != Verdict::Allowed && !IsIcon(request)) {
     if (request.path == "/" && request.method == "GET") {
       return RefusedPage(Refusal(verdict));
     }
@@ -172,6 +179,9 @@ HttpResponse WebScreen::Route(const HttpRequest& request) const {
     }
   }
   if (request.path == "/api/events" && request.method == "GET") {
+    if (m_pageOpened) {
+      m_pageOpened();
+    }
     HttpResponse response;
     response.contentType = "text/event-stream";
     response.body = "retry: 1000\n\nevent: hello\ndata: {}\n\n";

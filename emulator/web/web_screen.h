@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ class WebScreen {
   // The page's address, token included.
   std::string Url() const;
 
+  // Called on a request's worker whenever a page opens its event stream,
+  // before it hears of anything. Set before Start.
+  void OnPageOpened(std::function<void()> opened) { m_pageOpened = std::move(opened); }
+
   // Tells every open page: an event of this name with a JSON text.
   void Publish(std::string_view event, std::string_view json);
   size_t OpenPages() const { return m_server.StreamCount(); }
@@ -64,6 +69,7 @@ class WebScreen {
   WebScreenOptions m_options;
   HttpServer m_server;
   std::unique_ptr<RequestGuard> m_guard;
+  std::function<void()> m_pageOpened;
   int m_port = 0;
 };
 

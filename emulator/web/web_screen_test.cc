@@ -148,6 +148,12 @@ TEST_F(WebScreenTest, ServesThePageWithItsToken) {
     EXPECT_EQ(got->status, 200) << asset;
     EXPECT_FALSE(got->body.empty()) << asset;
   }
+  // The icon holds nothing of the device: a browser asks for it without the token.
+  httplib::Result icon = m_client->Get("/favicon.ico");
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->status, 200);
+  EXPECT_EQ(icon->get_header_value("Content-Type"), "image/svg+xml");
+  EXPECT_TRUE(icon->body.starts_with("<svg"));
 }
 
 struct RefusedCase {

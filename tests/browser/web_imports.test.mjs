@@ -67,19 +67,21 @@ test("a calendar picked with the import button is imported and its coming days l
   await page.locator("#occurrences td", { hasText: "2026-12-22 10:00" }).waitFor();
   const rows = (await occurrenceRows()).slice(1).map((r) => r.split("\t"));
   assert.deepEqual(rows, [
-    ["2026-12-14 09:00", "2026-12-14 09:30", "0", "", "Early"],
-    ["2026-12-15 10:00", "2026-12-15 11:00", "2", "Work", "Standup"],
-    ["2026-12-22 10:00", "2026-12-22 11:00", "2", "Work", "Standup"],
+    ["2026-12-14 09:00", "2026-12-14 09:30", "free", "", "Early"],
+    ["2026-12-15 10:00", "2026-12-15 11:00", "busy", "Work", "Standup"],
+    ["2026-12-22 10:00", "2026-12-22 11:00", "busy", "Work", "Standup"],
   ]);
 });
 
 test("an address book picked with the import button is imported and its contacts listed", async () => {
+  await page.click("#tab-contacts");
   await importThrough("#contacts-import", file("people.vcf", addressBook));
   await page.locator("#contacts-import-result",
                      { hasText: "people.vcf: added 2 contacts from 2 cards" }).waitFor();
   await page.locator("#contacts td", { hasText: "0612345678" }).waitFor();
   const names = await page.locator("#contacts tr td:nth-child(2)").allInnerTexts();
   assert.deepEqual(names, ["Ann", "Bo"]);
+  await page.click("#tab-calendar");
 });
 
 test("a file that is no calendar, or too large, gives its one-line error", async () => {
@@ -88,12 +90,14 @@ test("a file that is no calendar, or too large, gives its one-line error", async
   await result.waitFor();
   const line = await result.innerText();
   assert.doesNotMatch(line, /added|\n/, line);
+  await page.click("#tab-contacts");
   await importThrough("#contacts-import", {
     name: "huge.vcf", mimeType: "text/vcard", buffer: Buffer.alloc(16000001, 32),
   });
   await page.locator("#contacts-import-result", {
     hasText: "huge.vcf: the file has 17 MB; at most 16 MB are imported here",
   }).waitFor();
+  await page.click("#tab-calendar");
   assert.equal((await occurrenceRows()).length, 4);
 });
 

@@ -118,3 +118,55 @@ test("the lock screen's lock and its end are the causes", async () => {
   await shows("Last switch", "lock end");
   await shows("Current mode", "4 Loud");
 });
+
+test("a new answer is worked out under the last one, marked as being refreshed", async () => {
+  await page.click("#tab-why");
+  phone.settle();
+  await page.locator("#why:not(.refreshing)").waitFor();
+  const shown = await fact("Next switch").innerText();
+  assert.doesNotMatch(shown, /looking ahead/);
+  let answer;
+  const answered = new Promise((resolve) => { answer = resolve; });
+  const ahead = (url) => url.pathname === "/api/why" && url.searchParams.get("days") !== "0";
+  await page.route(ahead, async (route) => {
+    const response = await route.fetch();
+    await answered;
+    await route.fulfill({ response });
+  });
+  device("reg", "set", "HKCU", "\\Test", "Why", "REG_DWORD", "1");
+  await page.locator("#why.refreshing").waitFor();
+  assert.equal(await fact("Next switch").innerText(), shown, "the last answer stays");
+  answer();
+  await page.locator("#why:not(.refreshing)").waitFor();
+  await page.unroute(ahead);
+  assert.equal(await fact("Next switch").innerText(), shown);
+});
+
+test("the journal stops following when scrolled up and follows again at its bottom", async () => {
+  await page.click("#tab-journal");
+  const panel = page.locator("#panel-journal");
+  const follow = page.locator("#journal-follow");
+  assert.ok(await follow.isChecked());
+  await page.waitForFunction(() => {
+    const node = document.getElementById("panel-journal");
+    return node.scrollHeight > node.clientHeight &&
+           node.scrollTop + node.clientHeight >= node.scrollHeight - 4;
+  });
+  const box = await panel.boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.wheel(0, -2000);
+  await page.waitForFunction(() => !document.getElementById("journal-follow").checked);
+  const top = await panel.evaluate((node) => node.scrollTop);
+  device("reg", "set", "HKCU", "\\Test", "Scrolled", "REG_DWORD", "1");
+  await page.locator("#journal td", { hasText: "\\Test Scrolled " }).waitFor();
+  assert.equal(await panel.evaluate((node) => node.scrollTop), top, "the place stays");
+  assert.equal(await follow.isChecked(), false);
+  await page.mouse.wheel(0, 1e6);
+  await page.waitForFunction(() => document.getElementById("journal-follow").checked);
+  device("reg", "set", "HKCU", "\\Test", "Followed", "REG_DWORD", "1");
+  await page.locator("#journal td", { hasText: "\\Test Followed " }).waitFor();
+  await page.waitForFunction(() => {
+    const node = document.getElementById("panel-journal");
+    return node.scrollTop + node.clientHeight >= node.scrollHeight - 4;
+  });
+});

@@ -7,11 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "emulator/web/http_server.h"
+#include "tests/fuzz/fuzz_check.h"
 #include "tests/support/raw_client.h"
 
 namespace {
@@ -61,9 +61,7 @@ HttpServer& Server() {
     limits.longWaiting = 1;
     auto* created = new HttpServer(limits);
     std::string error;
-    if (!created->Listen("127.0.0.1", 0, error)) {
-      std::abort();
-    }
+    fuzz::Check(created->Listen("127.0.0.1", 0, error));
     created->Start(Answer, Allow);
     return created;
   }();
@@ -91,12 +89,10 @@ void ExpectServing() {
       ::poll(nullptr, 0, 1);
       continue;
     }
-    if (answer.find("HTTP/1.1 200 OK") != 0) {
-      std::abort();
-    }
+    fuzz::Check(answer.starts_with("HTTP/1.1 200 OK"));
     return;
   }
-  std::abort();
+  fuzz::Check(false);
 }
 
 }  // namespace

@@ -111,6 +111,25 @@ expect_violation "the emulator's core includes its web server and back" "cycle" 
   emulator/web/planted.cc emulator/explain/preview.h \
   emulator/explain/planted.cc emulator/web/http_server.h
 
+expect_violation "two emulated services include each other" "cycle" \
+  platform/emulated/storage/planted.cc platform/emulated/clock/planted.h \
+  platform/emulated/clock/planted.cc platform/emulated/storage/planted.h
+expect_violation "a lower emulated service includes a higher one" \
+  "platform/emulated/ipc/planted.cc:1 includes platform/emulated/toolkit/toolkit.h" \
+  platform/emulated/ipc/planted.cc platform/emulated/toolkit/toolkit.h
+expect_violation "an emulated service includes one on its own floor" \
+  "platform/emulated/telephony/planted.cc:1 includes platform/emulated/pim/calendar_store.h" \
+  platform/emulated/telephony/planted.cc platform/emulated/pim/calendar_store.h
+expect_violation "an emulated service on no floor" "sensors/ is on no floor" \
+  platform/emulated/sensors/planted.cc platform/emulated/storage/device_db.h
+expect_violation "a program test sees an emulated type through a fixture" \
+  "KivTools/ui/planted_test.cc:1 includes tests/support/device_controls.h, which brings" \
+  KivTools/ui/planted_test.cc tests/support/device_controls.h
+expect_violation "a program test sees an emulated type through fixtures, two deep" \
+  "brings tests/support/device_controls.h -> platform/emulated/toolkit/control_snapshot.h" \
+  tests/support/planted.h tests/support/device_controls.h \
+  common/planted_test.cc tests/support/planted.h
+
 if [ $failures -ne 0 ]; then
   exit 1
 fi

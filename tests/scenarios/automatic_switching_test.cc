@@ -75,6 +75,23 @@ TEST_F(AutomaticSwitching, ACalendarAppointmentSwitchesInAndBack) {
   EXPECT_EQ(Ok({"wakeups"}), Kivanta("KivTools.exe") + " 2026-12-15 10:30:05\n");
 }
 
+// Given an appointment that switches to a mode allowing no calendar switch,
+// its end should bring nothing back but end the hold, so that the next day's
+// time entry applies.
+TEST_F(AutomaticSwitching, AnAppointmentIntoAModeWithoutCalendarSwitchesEndsItsHold) {
+  SetValue(3, "Calendar Rule", "1:2:/");
+  SetValue(1, "SwitchCalendar", "0");
+  SetValue(4, "Switch Time", "1234567:11:00/");
+  Ok({"calendar", "add", "--start", "2026-12-14 09:00", "--end", "2026-12-14 10:00", "--busy",
+      "2"});
+  ASSERT_EQ(m_device.Run("KivTools", {"ReSchedule"}), 0);
+  EXPECT_EQ(After("2h30m"), "1/8");  // 09:30, in the appointment
+  EXPECT_EQ(After("1h"), "1/1");     // 10:30: no return, the hold is over
+  EXPECT_EQ(Value(0, "SwitchMode"), "-1");
+  EXPECT_EQ(After("1h"), "4/1");  // 11:30: the time entry applied
+  EXPECT_EQ(After("3d"), "4/1");
+}
+
 // Given a lock-like hold written into the global file by hand, a switch by
 // hand should be refused, and the next scheduled start should end the hold
 // with the recorded mode before the due time entry applies its own.

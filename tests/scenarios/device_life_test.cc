@@ -83,6 +83,25 @@ TEST_F(DeviceLife, SwitchesByHand) {
   EXPECT_EQ(CountNew(m_device.NewJournalLines(), "RegSetValue"), 0);
 }
 
+// Given a zero byte in the global file (a copy cut short, say), a switch
+// should read past it: the entries after it stay, and the background window
+// they ask for comes up.
+TEST_F(DeviceLife, AZeroByteInTheGlobalFileLosesNothing) {
+  ASSERT_EQ(m_device.Run("KivTools", {kStartWithoutWindow}), 0);
+  Ok({"poweroff"});
+  std::string global = Read(ModeFile(0));
+  global.insert(global.find("\t<WatchCalendar"), 1, '\0');
+  Write(ModeFile(0), global);
+  ASSERT_EQ(m_device.Run("KivTools", {"SetMode", "2"}), 0);
+  const std::string after = Read(ModeFile(0));
+  EXPECT_EQ(after.find('\0'), std::string::npos);
+  for (const char* entry : {"<DefaultMode : 2>", "<WatchCalendar : 1>", "<WatchPhone : 1>",
+                            "<SwitchTime : 1>", "<VarIrezaDPad : 1>", "<\\Kivanta>"}) {
+    EXPECT_NE(after.find(entry), std::string::npos) << entry;
+  }
+  EXPECT_TRUE(HasBackgroundWindow());
+}
+
 // Given KivTools started straight from a host shell, not by the device's
 // launcher, it should take its words from its own command line.
 TEST_F(DeviceLife, AProgramStartedFromAShellTakesItsOwnWords) {

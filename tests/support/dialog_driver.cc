@@ -10,8 +10,10 @@
 #include "platform/emulated/ipc/message_idle.h"
 #include "platform/emulated/ipc/message_process.h"
 #include "platform/emulated/ipc/message_queue.h"
+#include "platform/emulated/ipc/window_table.h"
 #include "platform/emulated/toolkit/input.h"
-#include "platform/emulated/toolkit/window_table.h"
+#include "platform/emulated/toolkit/toolkit.h"
+#include "tests/support/device_controls.h"
 
 namespace kiv::test {
 
@@ -38,7 +40,7 @@ DialogDriver::DialogDriver(std::function<int64_t()> open) {
   m_result = task.get_future();
   m_worker = std::thread(std::move(task));
   auto [queue, thread] = ready.get();
-  m_queue = std::move(queue);
+  m_idle = [queue = std::move(queue)] { return queue->IsIdle(); };
   m_thread = thread;
   Settle();
 }
@@ -56,7 +58,7 @@ DialogDriver::~DialogDriver() {
 
 void DialogDriver::Settle() const {
   auto deadline = std::chrono::steady_clock::now() + kSettleLimit;
-  while (!m_finished && !m_queue->IsIdle()) {
+  while (!m_finished && !m_idle()) {
     if (std::chrono::steady_clock::now() > deadline) {
       ADD_FAILURE() << "the dialog thread did not settle";
       return;
@@ -104,14 +106,15 @@ void DialogDriver::Tap(Hwnd control, uint32_t keyFlags) {
 }
 
 void DialogDriver::TapInside(Hwnd control, platform::Point offset, uint32_t keyFlags,
-                             platform::emulated::TapKind kind) {
+                             TapKind kind) {
   platform::Rect rect = platform::GetScreenRect(control);
   TapAt(platform::Point{rect.left + offset.x, rect.top + offset.y}, keyFlags, kind);
 }
 
-void DialogDriver::TapAt(platform::Point screen, uint32_t keyFlags,
-                         platform::emulated::TapKind kind) {
-  platform::emulated::InjectTap(screen, keyFlags, kind);
+void DialogDriver::TapAt(platform::Point screen, uint32_t keyFlags, TapKind kind) {
+  platform::emulated::InjectTap(screen, keyFlags,
+                                kind == TapKind::Double ? platform::emulated::TapKind::Double
+                                                        : platform::emulated::TapKind::Single);
   Settle();
 }
 
@@ -133,7 +136,7 @@ void DialogDriver::Close() {
   Settle();
 }
 
-platform::emulated::ControlSnapshot DialogDriver::State(Hwnd hwnd) const {
+platform::emulated::ControlSnapshot ControlSnapshotOf(Hwnd hwnd) {
   platform::emulated::ControlSnapshot snapshot;
   platform::emulated::RunOnOwner(hwnd, [&] {
     if (auto found = platform::emulated::SnapshotWindow(hwnd)) {
@@ -141,6 +144,29 @@ platform::emulated::ControlSnapshot DialogDriver::State(Hwnd hwnd) const {
     }
   });
   return snapshot;
+}
+
+ControlState DialogDriver::State(Hwnd hwnd) const {
+  platform::emulated::ControlSnapshot snapshot = ControlSnapshotOf(hwnd);
+  ControlState state{.className = snapshot.className,
+                     .text = snapshot.text,
+                     .style = snapshot.style,
+                     .enabled = snapshot.enabled,
+                     .focused = snapshot.focused,
+                     .dropped = snapshot.dropped,
+                     .textColour = snapshot.textColour,
+                     .background = snapshot.background,
+                     .check = snapshot.check,
+                     .selected = snapshot.selected,
+                     .selectionMark = snapshot.selectionMark,
+                     .editing = snapshot.editing,
+                     .columns = snapshot.columns,
+                     .items = {}};
+  for (const platform::emulated::ControlItemState& item : snapshot.items) {
+    state.items.push_back(ItemState{item.texts, item.selected, item.image, item.depth,
+                                    item.expanded, item.hasChildren});
+  }
+  return state;
 }
 
 int64_t DialogDriver::Result() {

@@ -12,15 +12,40 @@
 #include <thread>
 #include <vector>
 
-#include "platform/emulated/toolkit/control_snapshot.h"
-#include "platform/emulated/toolkit/toolkit.h"
+#include "platform/gdi.h"
 #include "platform/window.h"
 
-namespace platform::emulated {
-class ThreadQueue;
-}
-
 namespace kiv::test {
+
+enum class TapKind { Single, Double };
+
+// A row of a list, a tree or a drop-down, as the control shows it.
+struct ItemState {
+  std::vector<std::u16string> texts;  // a list row: its subitems
+  bool selected = false;
+  int image = -1;  // tree items
+  int depth = 0;
+  bool expanded = false;
+  bool hasChildren = false;
+};
+
+// What a control shows, as a test reads it.
+struct ControlState {
+  std::u16string className;
+  std::u16string text;  // as shown (a password field shows stars)
+  uint32_t style = 0;
+  bool enabled = false;
+  bool focused = false;
+  bool dropped = false;  // a drop-down whose list is open
+  platform::ColorRef textColour = 0x000000;
+  platform::ColorRef background = 0xFFFFFF;
+  int check = 0;
+  int selected = -1;
+  int selectionMark = -1;
+  int editing = -1;  // the row whose label is being edited
+  std::vector<std::pair<std::u16string, int>> columns;
+  std::vector<ItemState> items;
+};
 
 // The texts of a list view's rows, the first columns of each.
 std::vector<std::vector<std::u16string>> ListViewRows(platform::Hwnd list, int columns);
@@ -48,15 +73,14 @@ class DialogDriver {
   // and typing; each waits until the thread has handled it.
   void Tap(platform::Hwnd control, uint32_t keyFlags = 0);
   void TapInside(platform::Hwnd control, platform::Point offset, uint32_t keyFlags = 0,
-                 platform::emulated::TapKind kind = platform::emulated::TapKind::Single);
-  void TapAt(platform::Point screen, uint32_t keyFlags = 0,
-             platform::emulated::TapKind kind = platform::emulated::TapKind::Single);
+                 TapKind kind = TapKind::Single);
+  void TapAt(platform::Point screen, uint32_t keyFlags = 0, TapKind kind = TapKind::Single);
   void Key(uint32_t virtualKey);
   void Type(std::u16string_view text);
   // Posts WM_CLOSE to the top window.
   void Close();
 
-  platform::emulated::ControlSnapshot State(platform::Hwnd hwnd) const;
+  ControlState State(platform::Hwnd hwnd) const;
   bool Finished() const { return m_finished; }
   // Waits for open to return; its result.
   int64_t Result();
@@ -64,7 +88,7 @@ class DialogDriver {
   void Settle() const;
 
  private:
-  std::shared_ptr<platform::emulated::ThreadQueue> m_queue;
+  std::function<bool()> m_idle;  // the thread waits for input
   int64_t m_thread = 0;
   std::atomic<bool> m_finished = false;
   std::future<int64_t> m_result;

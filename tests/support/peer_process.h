@@ -15,8 +15,8 @@
 
 #include "common/mode_windows.h"
 #include "platform/codepage.h"
-#include "platform/emulated/storage/device_root.h"
 #include "platform/window.h"
+#include "tests/support/test_device.h"
 
 extern char** environ;
 
@@ -32,7 +32,7 @@ class PeerProcess {
         env.emplace_back(*entry);
       }
     }
-    env.push_back("KIV_DEVICE=" + platform::emulated::DeviceRoot().value().string());
+    env.push_back("KIV_DEVICE=" + TestDevice::CurrentRoot().string());
     std::vector<char*> envp;
     for (std::string& entry : env) {
       envp.push_back(entry.data());

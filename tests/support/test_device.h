@@ -10,22 +10,61 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/emulated/devices/widcomm_tray.h"
-#include "platform/emulated/pim/calendar_store.h"
-#include "platform/emulated/telephony/ril_calls.h"
 #include "platform/registry.h"
 #include "platform/ril.h"
+#include "platform/window.h"
 
 namespace kiv::test {
 
-// What tests put in and read out of the device under test.
-using Appointment = platform::emulated::Appointment;
-using Contact = platform::emulated::Contact;
-using Repeat = platform::emulated::Repeat;
-using CallState = platform::emulated::CallState;
-using WidcommStart = platform::emulated::WidcommStart;
+// What tests put in and read out of the device under test: the fixtures'
+// own types, which the device's are converted to and from.
+
+enum class Repeat { None, Daily, Weekly };
+
+// An appointment of the device's calendar.
+struct Appointment {
+  std::u16string subject;
+  platform::FileTime start = 0;  // local device time
+  platform::FileTime end = 0;
+  bool allDay = false;
+  int busyStatus = 2;         // 0 free, 1 tentative, 2 busy, 3 out of office
+  std::u16string categories;  // "Work, Personal"
+  Repeat repeat = Repeat::None;
+  platform::FileTime repeatUntil = 0;  // the last day an occurrence may start on
+};
+
+// A contact of the device's address book.
+struct Contact {
+  std::u16string firstName;
+  std::u16string lastName;
+  std::u16string homeNumber;
+  std::u16string mobileNumber;
+  std::u16string businessNumber;
+  std::u16string home2Number;
+  std::u16string carNumber;
+};
+
+// The call the radio network has with the device.
+enum class CallState { Idle, Incoming, Dialing, Connected };
+
+// How the Widcomm stack answers a command to come up.
+enum class WidcommStart { Immediate, Never };
+
 // The Widcomm stack's tray window, on a thread of its own while it lives.
-using WidcommTray = platform::emulated::WidcommTray;
+class WidcommTray {
+ public:
+  explicit WidcommTray(WidcommStart start = WidcommStart::Immediate);
+  WidcommTray(const WidcommTray&) = delete;
+  WidcommTray& operator=(const WidcommTray&) = delete;
+  // Closes the window and ends its thread.
+  ~WidcommTray();
+
+  platform::Hwnd window() const;
+
+ private:
+  struct Running;
+  std::unique_ptr<Running> m_running;
+};
 
 // A pending run-at-time request.
 struct WakeUp {
@@ -83,6 +122,9 @@ class TestDevice {
 
   // The device under test, set up and read as a test needs it; each acts on
   // this process's device.
+
+  // The folder of this process's device; throws without one.
+  static std::filesystem::path CurrentRoot();
 
   // Stops the device clock at a local time; false without a device.
   static bool FreezeClock(const platform::SystemTime& time);

@@ -3,13 +3,16 @@
 #include "platform/codepage.h"
 #include "platform/emulated/clock/device_clock.h"
 #include "platform/emulated/clock/run_at_time.h"
+#include "platform/emulated/devices/widcomm_tray.h"
 #include "platform/emulated/ipc/message_idle.h"
+#include "platform/emulated/pim/calendar_store.h"
 #include "platform/emulated/process/launcher.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/storage/file_lock.h"
 #include "platform/emulated/storage/service_text.h"
 #include "platform/emulated/telephony/radio_state.h"
+#include "platform/emulated/telephony/ril_calls.h"
 #include "platform/emulated/telephony/ril_client.h"
 #include "platform/text.h"
 #include "tests/support/test_device.h"
@@ -17,6 +20,40 @@
 namespace kiv::test {
 
 namespace emulated = platform::emulated;
+
+namespace {
+
+emulated::Repeat DeviceRepeat(Repeat repeat) {
+  switch (repeat) {
+    case Repeat::None:
+      return emulated::Repeat::None;
+    case Repeat::Daily:
+      return emulated::Repeat::Daily;
+    case Repeat::Weekly:
+      return emulated::Repeat::Weekly;
+  }
+  return emulated::Repeat::None;
+}
+
+CallState TestCallState(emulated::CallState state) {
+  switch (state) {
+    case emulated::CallState::Idle:
+      return CallState::Idle;
+    case emulated::CallState::Incoming:
+      return CallState::Incoming;
+    case emulated::CallState::Dialing:
+      return CallState::Dialing;
+    case emulated::CallState::Connected:
+      return CallState::Connected;
+  }
+  return CallState::Idle;
+}
+
+}  // namespace
+
+std::filesystem::path TestDevice::CurrentRoot() {
+  return emulated::DeviceRoot().value();
+}
 
 bool TestDevice::FreezeClock(const platform::SystemTime& time) {
   return emulated::SetClockFrozen(time);
@@ -52,7 +89,16 @@ std::string TestDevice::WakeUpTime(std::u16string_view path) {
 }
 
 std::optional<int64_t> TestDevice::AddAppointment(const Appointment& appointment) {
-  return emulated::AddAppointment(appointment);
+  emulated::Appointment stored;
+  stored.subject = appointment.subject;
+  stored.start = appointment.start;
+  stored.end = appointment.end;
+  stored.allDay = appointment.allDay;
+  stored.busyStatus = appointment.busyStatus;
+  stored.categories = appointment.categories;
+  stored.repeat = DeviceRepeat(appointment.repeat);
+  stored.repeatUntil = appointment.repeatUntil;
+  return emulated::AddAppointment(stored);
 }
 
 bool TestDevice::DeleteAppointment(int64_t oid) {
@@ -60,7 +106,9 @@ bool TestDevice::DeleteAppointment(int64_t oid) {
 }
 
 std::optional<int64_t> TestDevice::AddContact(const Contact& contact) {
-  return emulated::AddContact(contact);
+  return emulated::AddContact(emulated::Contact{
+      contact.firstName, contact.lastName, contact.homeNumber, contact.mobileNumber,
+      contact.businessNumber, contact.home2Number, contact.carNumber});
 }
 
 bool TestDevice::BreakCalendarStore() {
@@ -144,7 +192,7 @@ bool TestDevice::SetServingCell(uint32_t lac, uint32_t cellId) {
 }
 
 CallState TestDevice::CurrentCallState() {
-  return emulated::CurrentCallState();
+  return TestCallState(emulated::CurrentCallState());
 }
 
 void TestDevice::DeliverRadio(const platform::RilHandle& handle) {
@@ -167,6 +215,22 @@ int TestDevice::WaitProgram(int pid) {
 
 void TestDevice::SetProcessModule(std::u16string_view modulePath) {
   emulated::SetProcessIdentity(std::u16string(modulePath), u"");
+}
+
+struct WidcommTray::Running {
+  explicit Running(emulated::WidcommStart start) : tray(start) {}
+  emulated::WidcommTray tray;
+};
+
+WidcommTray::WidcommTray(WidcommStart start)
+    : m_running(std::make_unique<Running>(start == WidcommStart::Immediate
+                                              ? emulated::WidcommStart::Immediate
+                                              : emulated::WidcommStart::Never)) {}
+
+WidcommTray::~WidcommTray() = default;
+
+platform::Hwnd WidcommTray::window() const {
+  return m_running->tray.window();
 }
 
 }  // namespace kiv::test

@@ -72,10 +72,8 @@ class EditorFixture : public ::testing::Test {
     return platform::Hwnd::None;
   }
 
-  platform::emulated::ControlSnapshot State(platform::Hwnd control) const {
-    return m_driver->State(control);
-  }
-  platform::emulated::ControlSnapshot StateAt(int x, int y) const { return State(At(x, y)); }
+  kiv::test::ControlState State(platform::Hwnd control) const { return m_driver->State(control); }
+  kiv::test::ControlState StateAt(int x, int y) const { return State(At(x, y)); }
 
   // Chooses an entry of a drop-down list as a finger would: open, tap the
   // row; keys when the row is scrolled out of sight.
@@ -83,7 +81,7 @@ class EditorFixture : public ::testing::Test {
     platform::Rect rect = platform::GetScreenRect(list);
     const int field = std::min(rect.bottom - rect.top, 20);
     m_driver->Tap(list);
-    platform::emulated::ControlSnapshot state = State(list);
+    kiv::test::ControlState state = State(list);
     const int rows = std::max(1, (rect.bottom - rect.top - field) / 18);
     const int top = state.selectionMark < 0 ? 0 : state.selectionMark;
     if (index >= top && index < top + rows) {

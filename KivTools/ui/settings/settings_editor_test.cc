@@ -112,8 +112,11 @@ TEST_F(SettingsEditorTest, ChangingModeSavesWhenAnswered) {
   SetModeValues(3, {{u"System Volume", u"4"}});
   OpenEditor();
   ChooseAt(185, 78, 5);
-  Choose(At(70, 10), 0);
+  const platform::Hwnd modes = At(70, 10);
+  Choose(modes, 0);
   ASSERT_TRUE(Asking());
+  EXPECT_FALSE(State(modes).dropped) << "the question takes the focus, and the list closes";
+  EXPECT_FALSE(State(modes).focused);
   Answer(u"Save");
   EXPECT_EQ(ModeValue(3, u"System Volume"), u"5");
   EXPECT_EQ(StateAt(70, 10).text, u"Mute");

@@ -64,7 +64,7 @@ void SwitchCalendarView::FillCategories() {
 }
 
 std::vector<LoadStep> SwitchCalendarView::LoadSteps() {
-  return {{kCalendarRule, [this](const ConfigFile& mode) { Load(mode); }}};
+  return {{kCalendarRule, [this](const ConfigFile& mode) { LoadRules(mode); }}};
 }
 
 std::u16string SwitchCalendarView::StatusText(int code) const {
@@ -89,8 +89,7 @@ int SwitchCalendarView::StatusCode(std::u16string_view text) const {
   return -1;
 }
 
-void SwitchCalendarView::Load(const ConfigFile& mode) {
-  EmptyRules();
+void SwitchCalendarView::FillRules(const ConfigFile& mode) {
   for (const std::u16string& entry : SlashListEntries(mode.GetValue(kCalendarRule))) {
     const size_t first = entry.find(u':');
     const size_t second = first == std::u16string::npos ? first : entry.find(u':', first + 1);
@@ -148,8 +147,10 @@ void SwitchCalendarView::StoreRules() const {
 
 bool SwitchCalendarView::OnCommand(Hwnd control, uint16_t) {
   if (control == m_plus) {
+    ShowStoredRules();
     AddRule();
   } else if (control == m_minus) {
+    ShowStoredRules();
     DeleteMarkedRow(m_list);
     StoreRules();
   } else if (control == m_keyboard) {

@@ -16,11 +16,11 @@ class SwitchCalendarView : public SwitchSubPage {
   // The categories of the calendar's appointments; reads the store.
   void FillCategories();
   std::vector<LoadStep> LoadSteps() override;
-  void EmptyRules() override;
   bool OnCommand(platform::Hwnd control, uint16_t code) override;
 
  private:
-  void Load(const ConfigFile& mode);
+  void EmptyRules() override;
+  void FillRules(const ConfigFile& mode) override;
   void AddRule();
   void StoreRules() const;
   std::u16string StatusText(int code) const;

@@ -56,7 +56,7 @@ std::vector<LoadStep> SwitchLocationView::LoadSteps() {
   // The cell log is read just before the mode's cells.
   return {{kCellLacId, [this](const ConfigFile& mode) {
              LoadCellLog();
-             LoadCells(mode);
+             LoadRules(mode);
            }}};
 }
 
@@ -87,8 +87,7 @@ void SwitchLocationView::LoadCellLog() {
   }
 }
 
-void SwitchLocationView::LoadCells(const ConfigFile& mode) {
-  EmptyRules();
+void SwitchLocationView::FillRules(const ConfigFile& mode) {
   for (const std::u16string& cell : SlashListEntries(mode.GetValue(kCellLacId))) {
     platform::ListViewInsertItem(m_set, 0, cell);
   }
@@ -138,8 +137,10 @@ void SwitchLocationView::Clean() {
 
 bool SwitchLocationView::OnCommand(Hwnd control, uint16_t) {
   if (control == m_plus) {
+    ShowStoredRules();
     AddCell();
   } else if (control == m_minus) {
+    ShowStoredRules();
     if (platform::ListViewGetNextItem(m_set, -1, platform::LVNI_SELECTED) >= 0) {
       DeleteMarkedRow(m_set);
     }

@@ -19,12 +19,12 @@ class SwitchLocationView : public SwitchSubPage {
   std::u16string_view EnableKey() const override { return u"EnableLocation"; }
   void Create(const ConfigFile& language) override;
   std::vector<LoadStep> LoadSteps() override;
-  void EmptyRules() override;
   bool OnCommand(platform::Hwnd control, uint16_t code) override;
 
  private:
   void LoadCellLog();
-  void LoadCells(const ConfigFile& mode);
+  void EmptyRules() override;
+  void FillRules(const ConfigFile& mode) override;
   void AddCell();
   void StoreCells() const;
   void Clean();

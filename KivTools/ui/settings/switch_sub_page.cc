@@ -21,6 +21,23 @@ Hwnd SwitchSubPage::Add(std::u16string_view className, std::u16string_view text,
   return control;
 }
 
+void SwitchSubPage::HideRules() {
+  EmptyRules();
+  m_rulesHidden = true;
+}
+
+void SwitchSubPage::ShowStoredRules() {
+  if (m_rulesHidden) {
+    LoadRules(m_host.Mode());
+  }
+}
+
+void SwitchSubPage::LoadRules(const ConfigFile& mode) {
+  m_rulesHidden = false;
+  EmptyRules();
+  FillRules(mode);
+}
+
 void SwitchSubPage::Store(std::u16string_view key, std::u16string_view value) const {
   m_host.MarkChanged();
   m_host.Mode().SetValue(key, value);

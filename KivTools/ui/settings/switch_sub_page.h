@@ -26,7 +26,10 @@ class SwitchSubPage {
   virtual void FillFixedLists(const ConfigFile& /*language*/) {}
   virtual std::vector<LoadStep> LoadSteps() = 0;
   // Empties the rule list on the screen; the stored rules stay.
-  virtual void EmptyRules() = 0;
+  void HideRules();
+  // Brings back the rules HideRules took off the screen, so that "+" and
+  // "-" work on the stored rules rather than on an empty list.
+  void ShowStoredRules();
   // Every time the page is shown, whether this view is open or not.
   virtual void OnPageShown() {}
   virtual bool OnCommand(platform::Hwnd control, uint16_t code) = 0;
@@ -42,10 +45,16 @@ class SwitchSubPage {
   platform::Hwnd Add(std::u16string_view className, std::u16string_view text, uint32_t style, int x,
                      int y, int width, int height);
   PageHost& host() const { return m_host; }
+  // Fills the rule list from the mode file: the load step of the rules.
+  void LoadRules(const ConfigFile& mode);
   // Writes a key of the mode file and sets the unsaved-changes flag.
   void Store(std::u16string_view key, std::u16string_view value) const;
 
  private:
+  virtual void EmptyRules() = 0;
+  virtual void FillRules(const ConfigFile& mode) = 0;
+
+  bool m_rulesHidden = false;
   PageHost& m_host;
   std::function<platform::Hwnd(std::u16string_view, std::u16string_view, uint32_t, int, int, int,
                                int)>

@@ -49,11 +49,10 @@ void SwitchTimeView::Create(const ConfigFile& language) {
 }
 
 std::vector<LoadStep> SwitchTimeView::LoadSteps() {
-  return {{kSwitchTime, [this](const ConfigFile& mode) { Load(mode); }}};
+  return {{kSwitchTime, [this](const ConfigFile& mode) { LoadRules(mode); }}};
 }
 
-void SwitchTimeView::Load(const ConfigFile& mode) {
-  EmptyRules();
+void SwitchTimeView::FillRules(const ConfigFile& mode) {
   const std::u16string value = mode.GetValue(kSwitchTime);
   if (value.empty()) {
     return;
@@ -129,8 +128,10 @@ void SwitchTimeView::StoreRules() const {
 
 bool SwitchTimeView::OnCommand(Hwnd control, uint16_t) {
   if (control == m_plus) {
+    ShowStoredRules();
     AddRule();
   } else if (control == m_minus) {
+    ShowStoredRules();
     int mark = platform::ListViewGetSelectionMark(m_list);
     if (DeleteMarkedRow(m_list)) {
       m_rowDays.erase(m_rowDays.begin() + mark);

@@ -15,7 +15,6 @@ class SwitchTimeView : public SwitchSubPage {
   std::u16string_view EnableKey() const override { return u"EnableProgrammedSwitches"; }
   void Create(const ConfigFile& language) override;
   std::vector<LoadStep> LoadSteps() override;
-  void EmptyRules() override;
   // A half-entered rule is lost with every showing of the page.
   void OnPageShown() override;
   bool OnCommand(platform::Hwnd control, uint16_t code) override;
@@ -27,7 +26,8 @@ class SwitchTimeView : public SwitchSubPage {
   std::u16string DaysText(std::u16string_view days) const;
   void AddRule();
   void StoreRules() const;
-  void Load(const ConfigFile& mode);
+  void EmptyRules() override;
+  void FillRules(const ConfigFile& mode) override;
 
   std::array<std::u16string, 7> m_labels;
   std::array<platform::Hwnd, 7> m_dayButtons{};

@@ -121,8 +121,10 @@ void SwitchesPage::ShowSubPage(int enabled) {
   SwitchSubPage* view = OpenView();
   host().ShowButtons(EditorButtons::SaveAndBack);
   host().ShowEnableBox(enabled == 1 ? EnableBox::Checked : EnableBox::Unchecked);
-  if (enabled != 1) {
-    view->EmptyRules();
+  if (enabled == 1) {
+    view->ShowStoredRules();
+  } else {
+    view->HideRules();
   }
   host().PlaceFrames(kSubPageFrameY, kSubPageFrameHeight, UpperFrame::Hidden);
   view->Show(enabled != 0);
@@ -149,7 +151,8 @@ void SwitchesPage::Back() {
 bool SwitchesPage::OnCommand(Hwnd control, uint16_t code) {
   for (const Permission& permission : m_permissions) {
     if (control == permission.box) {
-      // A permission is not counted as an unsaved change.
+      // An unsaved change like any other, so that Close does not drop it.
+      host().MarkChanged();
       host().Mode().SetValue(permission.key, IsChecked(permission.box) ? u"1" : u"0");
       return true;
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "KivTools/switching/cell_switch.h"
 #include "KivTools/ui/settings/editor_test_fixture.h"
 #include "common/text.h"
@@ -46,9 +48,10 @@ class SwitchesPageTest : public test::EditorFixture {
   }
 };
 
-// Given the overview, its permissions load from the mode, store "1" or "0"
-// when tapped without counting as unsaved changes, and no Enable box shows.
-TEST_F(SwitchesPageTest, PermissionsStoreWithoutTheSaveQuestion) {
+// Given the overview, its permissions load from the mode and store "1" or
+// "0" when tapped, and no Enable box shows; a permission changed is an
+// unsaved change like any other, so Close asks and Save writes it.
+TEST_F(SwitchesPageTest, PermissionsAreUnsavedChanges) {
   SetModeValues(3, {{u"SwitchCalendar", u"1"}, {u"SwitchTime", u"0"}, {u"SwitchCellID", u"01"}});
   OpenEditor();
   ChoosePage(test::kSwitchesPage);
@@ -59,8 +62,11 @@ TEST_F(SwitchesPageTest, PermissionsStoreWithoutTheSaveQuestion) {
   TapAt(20, 75);
   TapAt(20, 93);
   driver().Tap(CloseButton());
-  EXPECT_FALSE(Asking());
-  EXPECT_EQ(ModeValue(3, u"SwitchCalendar"), u"1") << "closed without saving";
+  ASSERT_TRUE(Asking());
+  Answer(u"Save");
+  EXPECT_EQ(ModeValue(3, u"SwitchCalendar"), u"0");
+  EXPECT_EQ(ModeValue(3, u"SwitchTime"), u"1");
+  EXPECT_EQ(ModeValue(3, u"SwitchCellID"), u"01");
 }
 
 // Given stored switch times, the time view shows them last first with padded
@@ -126,6 +132,61 @@ TEST_F(SwitchesPageTest, EnableBoxBackAndTheViewKeptAcrossPages) {
   EXPECT_TRUE(platform::IsWindowVisible(At(20, 75)));
   EXPECT_TRUE(platform::IsWindowVisible(CloseButton()));
   EXPECT_FALSE(VisibleAt(3, 61)) << "no Enable box";
+}
+
+// Given stored rules, a view whose Enable box is turned off and on again, or
+// that opened disabled and is turned on, should show the stored rules again,
+// so that its "+" adds to them instead of replacing them.
+TEST_F(SwitchesPageTest, ReEnablingAViewKeepsItsStoredRules) {
+  struct Case {
+    const char* view;
+    std::u16string_view enableKey;
+    std::u16string_view ruleKey;
+    std::u16string_view stored;
+    int openY;
+    int rows;
+    std::function<void()> add;
+    std::u16string_view saved;
+  };
+  const Case cases[] = {
+      {"time", u"EnableProgrammedSwitches", u"Switch Time", u"135:8:30/67:10:5/", 140, 2,
+       [this] {
+         driver().Tap(DayButton(0));
+         SetPickerTime(7, 5);
+         TapAt(193, 130);
+       },
+       u"1:7:5/67:10:05/135:08:30/"},
+      {"calendar", u"EnableOutlook", u"Calendar Rule", u"4:2:Gym/", 161, 1,
+       [this] { TapAt(207, 140); }, u"1:-1:/4:2:Gym/"},
+      {"location", u"EnableLocation", u"CellLacID", u"9-9/", 182, 1,
+       [this] {
+         driver().TapInside(At(10, 80), platform::Point{20, 18 + 8});
+         TapAt(160, 182);
+       },
+       u"300-400/9-9/"},
+  };
+  WriteFile(CellIdFilePath(), u"<TimeInterval : 5>\n\n16-12 09:30 : 300-400\n");
+  for (const Case& c : cases) {
+    for (std::u16string_view enabled : {u"1", u"0"}) {
+      SCOPED_TRACE(std::string(c.view) + (enabled == u"1" ? " turned off and on" : " opened off"));
+      SetModeValues(3, {{c.ruleKey, c.stored}, {c.enableKey, enabled}});
+      OpenEditor();
+      OpenView(c.openY);
+      Hwnd rules = c.openY == 182 ? At(145, 80) : At(15, 105);
+      if (enabled == u"1") {
+        driver().Tap(EnableBox());
+        EXPECT_EQ(platform::ListViewGetItemCount(rules), 0) << "emptied on the screen";
+      }
+      driver().Tap(EnableBox());
+      EXPECT_EQ(platform::ListViewGetItemCount(rules), c.rows);
+      c.add();
+      driver().Tap(SaveButton());
+      EXPECT_EQ(ModeValue(3, c.ruleKey), c.saved);
+      EXPECT_EQ(ModeValue(3, c.enableKey), u"1");
+      driver().Close();
+      m_driver.reset();
+    }
+  }
 }
 
 // Given modes named Work and Work late, calendar rules load with their mode

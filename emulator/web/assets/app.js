@@ -63,7 +63,8 @@ function why() {
 
 // ---- panels -------------------------------------------------------------
 
-const panels = ["dashboard", "why", "registry", "journal", "files", "clock", "radio", "calendar"];
+const panels = ["dashboard", "why", "registry", "journal", "files", "clock", "radio", "calendar",
+                "contacts"];
 const panelTitles = { why: "Why this mode" };
 let activePanel = "dashboard";
 const refreshers = {};
@@ -103,28 +104,69 @@ async function refreshPanel() {
 
 // ---- live updates ---------------------------------------------------------
 
-const listeners = { screen: [], journal: [], files: [], device: [] };
-function onDevice(event, handler) { listeners[event].push(handler); }
+// The device tells what changed: "screen" (with the new screen), "journal"
+// (with its newest entry), "files" (the data files that changed) and the
+// parts the panels show ("registry", "states", "radio", "clock", "wakeups",
+// "calendar", "contacts"). Each handler hears only of what it shows.
+const listeners = [];  // { topics, handler }
+function onDevice(topics, handler) {
+  listeners.push({ topics: [].concat(topics), handler });
+}
+function tell(changed, data) {
+  // What the device says of its mode may follow from any of them.
+  if (changed.some((topic) => topic !== "screen")) whyNow = whyAnswer = null;
+  for (const { topics, handler } of listeners) {
+    if (topics.some((topic) => changed.includes(topic))) handler(data, changed);
+  }
+}
 
-// The first hello comes with the page, which reads its panel itself; a
-// later one follows a lost connection, when anything may have changed.
+// What each panel shows; it reads again when one of them changed.
+const panelTopics = {
+  dashboard: ["states", "registry", "radio", "files", "clock", "calendar"],
+  why: ["files", "journal", "clock", "calendar", "registry", "wakeups"],
+  registry: ["registry"],
+  journal: ["journal"],
+  files: ["files"],
+  clock: ["clock", "wakeups"],
+  radio: ["radio", "journal"],
+  calendar: ["calendar", "clock"],
+  contacts: ["contacts"],
+};
+for (const [panel, topics] of Object.entries(panelTopics)) {
+  onDevice(topics, () => { if (activePanel === panel) refreshPanel(); });
+}
+
+// The page reads the device once its stream is open, so that it hears of
+// every change after what it read; a later hello follows a lost
+// connection, when anything may have changed.
 let connected = false;
+const everything = ["screen", "journal", "files", "registry", "states", "radio", "clock",
+                    "wakeups", "calendar", "contacts"];
 function connect() {
   const events = new EventSource("/api/events?token=" + TOKEN);
   events.addEventListener("hello", () => {
     $("live").textContent = "live";
-    // What changed before the stream was open is read once more.
-    for (const handler of listeners.screen) handler(null);
-    whyNow = whyAnswer = null;
-    if (connected) refreshPanel();
+    if (connected) tell(everything, null);
+    else readScreen().finally(() => showPanel(activePanel));
     connected = true;
   });
-  for (const name of Object.keys(listeners)) {
-    events.addEventListener(name, (event) => {
-      const data = JSON.parse(event.data);
-      if (name !== "screen") whyNow = whyAnswer = null;
-      for (const handler of listeners[name]) handler(data);
-    });
-  }
+  events.addEventListener("screen", (event) => tell(["screen"], JSON.parse(event.data)));
+  events.addEventListener("journal", (event) => tell(["journal"], JSON.parse(event.data)));
+  events.addEventListener("files", (event) => tell(["files"], JSON.parse(event.data)));
+  events.addEventListener("device", (event) => {
+    const data = JSON.parse(event.data);
+    tell(data.changed, data);
+  });
   events.onerror = () => { $("live").textContent = "reconnecting ..."; };
+}
+
+// Draws into a node only when what it shows differs from what it showed:
+// a node under a finger stays as long as its data do.
+const drawnData = new WeakMap();
+function drawIfChanged(node, data, draw) {
+  const text = JSON.stringify(data);
+  if (drawnData.get(node) === text) return false;
+  drawnData.set(node, text);
+  draw();
+  return true;
 }

@@ -46,6 +46,14 @@ function onOff(on) {
   return el("div", "value " + (on ? "on" : "off"), on ? "on" : "off");
 }
 
+// The display's power state as the device keeps it (1 to 4), in words.
+const displayPowerNames = { 1: "on", 2: "standby", 3: "suspend", 4: "off" };
+function displayPower(value) {
+  const name = displayPowerNames[value === undefined ? 1 : value];
+  return name ? el("div", "value " + (name === "on" ? "on" : "off"), name)
+              : el("div", "value", `unknown (${value})`);
+}
+
 // The mode's picture as the device shows it, and its number and name.
 function modeNode(mode) {
   const node = el("div", "value mode");
@@ -61,18 +69,33 @@ async function refreshDashboard() {
   const [states, registry, radio, ring, explained] = await Promise.all(
       [api("/api/states"), api("/api/registry"), api("/api/radio"), api("/api/ring"),
        whyAsItIs()]);
+  const shown = explained.error || [explained.mode, explained.hold];
+  drawIfChanged($("dashboard"), [states, registry, radio, ring, shown, zoom], () =>
+      $("dashboard").replaceChildren(...dashboardTiles(states, registry, radio, ring, explained)));
+  // The hold's end needs the look ahead.
+  if (!explained.error && explained.hold.kind !== "none") {
+    const ahead = await why();
+    const hold = $("dashboard").querySelector('[data-name="Hold"] .value');
+    if (!ahead.error && hold && hold.textContent !== ahead.hold.text) {
+      hold.textContent = ahead.hold.text;
+    }
+  }
+}
+
+// The volumes under the names the settings editor gives them.
+function dashboardTiles(states, registry, radio, ring, explained) {
   const cu = (key, name) => regValue(registry, "HKCU", key, name);
   const lm = (key, name) => regValue(registry, "HKLM", key, name);
   const seconds = (data) => data === undefined ? "unknown" : parseInt(data, 16) + " s";
   const wireless = Object.keys(states).filter((k) => k.startsWith("wireless."));
   const modeTile = explained.error ? el("div", "value", "unknown: " + explained.error)
                                    : modeNode(explained.mode);
-  const tiles = [
+  return [
     tile("Current mode", modeTile, "wide"),
     tile("Hold", explained.error ? "unknown" : explained.hold.text, "wide"),
-    tile("System volume", bar(volume(cu("\\ControlPanel\\Volume", "Volume")))),
-    tile("Ringer volume", bar(volume(cu("\\ControlPanel\\Volume", "Ringer")))),
-    tile("Phone volume", bar(volume(cu("\\ControlPanel\\Phone", "Vol")))),
+    tile("System Volume", bar(volume(cu("\\ControlPanel\\Volume", "Volume")))),
+    tile("Phone Volume", bar(volume(cu("\\ControlPanel\\Volume", "Ringer")))),
+    tile("Speaker Volume", bar(volume(cu("\\ControlPanel\\Phone", "Vol")))),
     tile("Ring type", ring.ringType),
     ringToneTile(ring.ringTone),
     tile("Phone radio", onOff(radio.equipment === 2)),
@@ -86,16 +109,9 @@ async function refreshDashboard() {
          seconds(lm("\\System\\CurrentControlSet\\Control\\Power\\Timeouts", "BattSuspendTimeout")) +
          " / " + seconds(lm("\\System\\CurrentControlSet\\Control\\Power\\Timeouts",
                             "ACSuspendTimeout"))),
-    tile("Display", states["display.power"] || "on"),
+    tile("Display", displayPower(states["display.power"])),
     tile("Password", onOff(states["password.active"] === "1")),
   ];
-  $("dashboard").replaceChildren(...tiles);
-  // The hold's end needs the look ahead.
-  if (!explained.error && explained.hold.kind !== "none") {
-    const ahead = await why();
-    const hold = $("dashboard").querySelector('[data-name="Hold"] .value');
-    if (!ahead.error && hold) hold.textContent = ahead.hold.text;
-  }
 }
 
 // The ring tone's file name; its whole path when the pointer rests on it.
@@ -114,22 +130,39 @@ function describeChange(change) {
 }
 
 // The device as it is at once; the next switch, the hold's end and the
-// coming days once the copy of the device has run ahead.
+// coming days once the copy of the device has run ahead. While a new answer
+// is worked out the last complete one stays, marked as being refreshed.
+let whyShown = false;  // a complete answer is on the panel
 async function refreshWhy() {
-  const now = await whyAsItIs();
-  if (now.error) {
-    $("why").replaceChildren(el("p", "failed", "The device could not be explained: " +
-                                               now.error));
-    return;
+  if (!whyShown) {
+    const now = await whyAsItIs();
+    if (now.error) {
+      $("why").replaceChildren(el("p", "failed", "The device could not be explained: " +
+                                                 now.error));
+      return;
+    }
+    drawIfChanged($("why"), [now.mode, now.hold, now.last, now.warnings],
+                  () => drawWhy(now, null));
   }
-  drawWhy(now, null);
-  const ahead = await why();
+  $("why").classList.add("refreshing");
+  let ahead;
+  try {
+    ahead = await why();
+  } finally {
+    $("why").classList.remove("refreshing");
+  }
   if (ahead.error) {
+    const now = await whyAsItIs();
+    if (now.error) return;
     drawWhy(now, "could not look ahead: " + ahead.error);
+    drawnData.delete($("why"));
+    whyShown = false;
     return;
   }
-  drawWhy(ahead, null);
-  drawTimeline(ahead.timeline);
+  whyShown = true;
+  const { now, lookedUntil, ...shown } = ahead;
+  drawIfChanged($("why"), shown, () => drawWhy(ahead, null));
+  drawIfChanged($("timeline"), ahead.timeline, () => drawTimeline(ahead.timeline));
   $("timeline-note").textContent = ahead.complete ? "" :
       `Looked ahead until ${ahead.lookedUntil}: far enough for the next switch. ` +
       `"Look again" shows every switch of the ${ahead.days} days.`;
@@ -222,39 +255,70 @@ let registryRows = [];
 function showRegistry() {
   const filter = $("registry-filter").value.toLowerCase();
   const rows = registryRows.filter((v) => [v.hive, v.key, v.name, v.data].join(" ")
-                                             .toLowerCase().includes(filter));
-  table($("registry"), ["Hive", "Key", "Name", "Type", "Data"],
-        rows.slice(0, 1000).map((v) => [v.hive, v.key, v.name, v.type, v.data]));
+                                             .toLowerCase().includes(filter)).slice(0, 1000);
+  drawIfChanged($("registry"), rows, () => table(
+      $("registry"), ["Hive", "Key", "Name", "Type", "Data"],
+      rows.map((v) => [v.hive, v.key, v.name, v.type, v.data])));
 }
 $("registry-filter").oninput = showRegistry;
 
-let journalRows = [];
 let journalSeq = 0;
 function journalQuery() {
   return "&call=" + encodeURIComponent($("journal-call").value) +
          "&process=" + encodeURIComponent($("journal-process").value);
 }
+// New entries are added below the ones shown; the oldest go beyond 1000.
 async function refreshJournal(reset) {
-  if (reset) { journalRows = []; journalSeq = 0; }
-  const got = await api(`/api/journal?since=${journalSeq}&limit=1000` + journalQuery());
+  const query = journalQuery();
+  if (reset) journalSeq = 0;
+  const got = await api(`/api/journal?since=${journalSeq}&limit=1000` + query);
+  if (query !== journalQuery()) return;  // typed meanwhile: that read follows
   journalSeq = got.last;
-  journalRows = journalRows.concat(got.entries).slice(-1000);
-  table($("journal"), ["#", "Time", "Process", "Call"],
-        journalRows.map((e) => [e.seq, e.time, e.process || e.pid, e.line]));
-  if ($("journal-follow").checked) $("panel-journal").scrollTop = $("panel-journal").scrollHeight;
+  const node = $("journal");
+  if (reset || !node.rows.length) {
+    table(node, ["#", "Time", "Process", "Call"], []);
+  }
+  for (const e of got.entries) {
+    const tr = el("tr");
+    for (const c of [e.seq, e.time, e.process || e.pid, e.line]) {
+      tr.appendChild(el("td", "", String(c)));
+    }
+    node.appendChild(tr);
+  }
+  while (node.rows.length > 1001) node.rows[1].remove();
+  if ($("journal-follow").checked) followJournal();
 }
 $("journal-call").oninput = () => refreshJournal(true);
 $("journal-process").oninput = () => refreshJournal(true);
+
+// "follow" keeps the newest entry in sight; scrolling up lets go of it, and
+// scrolling back to the bottom takes it up again.
+let journalScrolledTo = null;  // where following put it
+function followJournal() {
+  const panel = $("panel-journal");
+  panel.scrollTop = panel.scrollHeight;
+  journalScrolledTo = panel.scrollTop;
+}
+$("panel-journal").addEventListener("scroll", () => {
+  const panel = $("panel-journal");
+  if (panel.scrollTop === journalScrolledTo) return;
+  journalScrolledTo = null;
+  const atBottom = panel.scrollTop + panel.clientHeight >= panel.scrollHeight - 4;
+  $("journal-follow").checked = atBottom;
+});
+$("journal-follow").onchange = () => { if ($("journal-follow").checked) followJournal(); };
 
 async function refreshFiles() {
   const list = await api("/api/files");
   const select = $("file-list");
   const chosen = select.value;
-  select.replaceChildren(...(list.files || []).map((f) => new Option(f, f)));
-  if (chosen) select.value = chosen;
+  drawIfChanged(select, list.files || [], () => {
+    select.replaceChildren(...(list.files || []).map((f) => new Option(f, f)));
+    if (chosen) select.value = chosen;
+  });
   if (select.value) {
-    $("file-text").textContent =
-        (await api("/api/file?path=" + encodeURIComponent(select.value))).text || "";
+    const text = (await api("/api/file?path=" + encodeURIComponent(select.value))).text || "";
+    if ($("file-text").textContent !== text) $("file-text").textContent = text;
   }
 }
 $("file-list").onchange = refreshFiles;
@@ -266,7 +330,8 @@ async function refreshClock() {
   $("clock").textContent = `Device time ${clock.now}, ` +
                            (clock.frozen ? "frozen" : "running");
   if (!$("clock-at").value) $("clock-at").value = clock.now;
-  table($("wakeups"), ["Program", "Time"], wakeups.map((w) => [w.path, w.time]));
+  drawIfChanged($("wakeups"), wakeups, () => table(
+      $("wakeups"), ["Program", "Time"], wakeups.map((w) => [w.path, w.time])));
 }
 
 // A device time typed as "YYYY-MM-DD HH:MM" or with seconds; the field
@@ -350,25 +415,25 @@ async function refreshRadio() {
                 ["Cell reporting", radio.cellReporting ? "on" : "off"],
                 ["Radio", radio.equipment === 2 ? "on" : "off"],
                 ["Programs listening", radio.clients.length]];
-  $("radio").replaceChildren(...list.flatMap(([k, v]) => [el("dt", "", k), el("dd", "", v)]));
-  table($("calls"), ["Time", "Number", "Contact", "Rings", "What happened"],
-        calls.slice().reverse().map((c) => [
-          c.time, c.number || "withheld", c.contact || "unknown", c.rings,
-          c.outcome + (c.decidedBy ? `: ${c.decidedBy}` : "") +
-              (c.ended ? ` (ended ${c.ended.slice(11)})` : "")]));
+  drawIfChanged($("radio"), list, () => $("radio").replaceChildren(
+      ...list.flatMap(([k, v]) => [el("dt", "", k), el("dd", "", v)])));
+  drawIfChanged($("calls"), calls, () => table(
+      $("calls"), ["Time", "Number", "Contact", "Rings", "What happened"],
+      calls.slice().reverse().map((c) => [
+        c.time, c.number || "withheld", c.contact || "unknown", c.rings,
+        c.outcome + (c.decidedBy ? `: ${c.decidedBy}` : "") +
+            (c.ended ? ` (ended ${c.ended.slice(11)})` : "")])));
 }
 
-// Beside the phone while a call rings: who calls.
+// On the phone's screen while a call rings: who calls.
 async function showCall() {
   const radio = await api("/api/radio");
-  const banner = $("call-banner");
-  banner.hidden = radio.call !== "incoming";
-  if (!banner.hidden) {
-    banner.textContent = `\u260E Incoming call from ${radio.caller || "a withheld number"}` +
-                         ` (ring ${radio.rings})`;
-  }
+  const text = radio.call !== "incoming" ? "" :
+      `\u260E Incoming call from ${radio.caller || "a withheld number"} (ring ${radio.rings})`;
+  if (callBanner.textContent !== text) callBanner.textContent = text;
+  callBanner.hidden = !text;
 }
-onDevice("journal", showCall);
+onDevice("radio", showCall);
 
 // What the calendar panel drew last: a change elsewhere on the device reads
 // the panel again, and redrawing the same rows would take its buttons away
@@ -376,9 +441,8 @@ onDevice("journal", showCall);
 let calendarDrawn = "";
 
 async function refreshCalendar() {
-  const [coming, calendar, contacts] = await Promise.all(
-      [api("/api/occurrences"), api("/api/calendar"), api("/api/contacts")]);
-  const read = JSON.stringify([coming, calendar, contacts]);
+  const [coming, calendar] = await Promise.all([api("/api/occurrences"), api("/api/calendar")]);
+  const read = JSON.stringify([coming, calendar]);
   if (read === calendarDrawn) return;
   calendarDrawn = read;
   if (coming.error) {
@@ -387,14 +451,22 @@ async function refreshCalendar() {
   } else {
     $("occurrences-title").textContent = `Coming ${coming.days} days (${coming.from} to ${coming.to})`;
     table($("occurrences"), ["Start", "End", "Busy", "Categories", "Subject"],
-          coming.occurrences.map((o) => [o.start, o.end, o.busy, o.categories, o.subject]));
+          coming.occurrences.map((o) => [o.start, o.end, busyName(o.busy), o.categories,
+                                         o.subject]));
   }
   drawAppointments(calendar.appointments);
-  table($("contacts"), ["Id", "First", "Last", "Mobile", "Home", "Business"],
-        contacts.map((c) => [c.id, c.first, c.last, c.mobile, c.home, c.business]));
 }
 
+async function refreshContacts() {
+  const contacts = await api("/api/contacts");
+  drawIfChanged($("contacts"), contacts, () => table(
+      $("contacts"), ["Id", "First", "Last", "Mobile", "Home", "Business"],
+      contacts.map((c) => [c.id, c.first, c.last, c.mobile, c.home, c.business])));
+}
+
+// A busy status in the words of the field that sets it.
 const busyNames = ["free", "tentative", "busy", "out of office"];
+function busyName(busy) { return busyNames[busy] || String(busy); }
 
 // The appointments, an imported series as one row; each can be deleted, and
 // everything that came from one file at once.
@@ -409,7 +481,7 @@ function drawAppointments(calendar) {
     tr.dataset.subject = a.subject;
     const repeat = a.occurrences > 1 ? `${a.occurrences} times until ${a.lastStart.slice(0, 10)}`
                  : a.repeat === "none" ? "once" : `${a.repeat} until ${a.repeatUntil}`;
-    for (const c of [a.start, a.end, busyNames[a.busy] || a.busy, a.categories, repeat, a.subject,
+    for (const c of [a.start, a.end, busyName(a.busy), a.categories, repeat, a.subject,
                      a.source]) {
       tr.appendChild(el("td", "", c === undefined ? "" : String(c)));
     }
@@ -446,13 +518,8 @@ Object.assign(refreshers, {
   clock: refreshClock,
   radio: refreshRadio,
   calendar: refreshCalendar,
+  contacts: refreshContacts,
 });
-
-// The device tells of new journal entries and changed data files; the panel
-// in view reads again, nothing is polled.
-onDevice("journal", () => refreshPanel());
-onDevice("files", () => refreshPanel());
-onDevice("device", () => refreshPanel());
 
 // ---- actions ----------------------------------------------------------------
 
@@ -548,6 +615,5 @@ $("cal-add").onclick = async () => {
   refreshPanel();
 };
 
-// The phone first, then the panel beside it.
+// The phone first, then the panel beside it, once the stream is open.
 connect();
-api("/api/screen").then(drawScreen).finally(() => showPanel(activePanel));

@@ -43,7 +43,10 @@ function setZoom() {
 }
 
 function applyZoom() {
-  if (setZoom()) drawScreen(screenState);
+  if (setZoom()) {
+    drawScreen(screenState);
+    drawHome();
+  }
 }
 
 (function zoomBar() {
@@ -188,10 +191,9 @@ function drawWindow(win) {
 
 // ---- home screen, status bar, keyboard ------------------------------------
 
-const links = [["KivTools"], ["KivTools", "Menu"], ["KivTools", "Lock"], ["KivTools", "Tools"],
-               ["KivToolsShortCut"], ["KivTools", "SetMode", "1"], ["KivTools", "SetMode", "2"],
-               ["KivTools", "SetMode", "3"], ["KivTools", "SetMode", "4"],
-               ["KivTools", "SetMode", "5"]];
+// The links a user sets up: the programs, then one for each mode there is.
+const programLinks = [["KivTools"], ["KivTools", "Menu"], ["KivTools", "Lock"],
+                      ["KivTools", "Tools"], ["KivToolsShortCut"]];
 let clockBase = null;  // { device: ms, host: ms, frozen }
 
 function deviceClockText() {
@@ -227,11 +229,51 @@ async function readClock() {
 }
 setInterval(showClock, 1000);
 
-async function modeNames() {
-  return (await currentMode()).names;
+const homeNode = el("div", "home");
+const homeBar = el("div", "statusbar");
+const homeLinks = el("div", "links");
+homeNode.append(homeBar, homeLinks);
+const linkNodes = new Map();  // the words -> its button, kept while it is there
+
+function linkNode(words) {
+  const key = words.join(" ");
+  if (!linkNodes.has(key)) {
+    const link = el("button", "link");
+    link.title = key;
+    link.onclick = (event) => { event.stopPropagation(); run("exec", ...words); };
+    linkNodes.set(key, link);
+  }
+  return linkNodes.get(key);
 }
 
-const homeNode = el("div", "home");
+// The status bar and the links, each node changed only where what it shows
+// did: a link pressed stays the same node until it is let go.
+function drawHomeFrom(mode) {
+  drawIfChanged(homeBar, [mode.icon, mode.name, dpiScale, zoom], () => {
+    // The mode's icon, whatever its size at this density, as a small icon.
+    const icon = mode.icon ? pictureNode(mode.icon, null,
+                                         { w: 16 * dpiScale, h: 16 * dpiScale }, 0xFF00FF, "icon")
+                           : el("span");
+    homeBar.replaceChildren(icon, el("span", "mode", mode.name || "no mode"),
+                            el("span", "time", deviceClockText()));
+  });
+  const names = mode.names || {};
+  const wanted = [
+    ...programLinks.map((words) => [words, words.slice(1).join(" ") || words[0]]),
+    ...Object.keys(names).sort((a, b) => a - b)
+        .map((n) => [["KivTools", "SetMode", n], names[n] || `Mode ${n}`]),
+  ];
+  const nodes = wanted.map(([words, label]) => {
+    const link = linkNode(words);
+    if (link.textContent !== label) link.textContent = label;
+    return link;
+  });
+  nodes.forEach((node, i) => {
+    if (homeLinks.children[i] !== node) homeLinks.insertBefore(node, homeLinks.children[i] || null);
+  });
+  while (homeLinks.children.length > nodes.length) homeLinks.lastChild.remove();
+}
+
 let homeBusy = false, homeAgain = false;
 async function drawHome() {
   if (homeBusy) { homeAgain = true; return; }
@@ -239,25 +281,7 @@ async function drawHome() {
   try {
     do {
       homeAgain = false;
-      const mode = await currentMode();
-      const names = await modeNames();
-      const bar = el("div", "statusbar");
-      // The mode's icon, whatever its size at this density, as a small icon.
-      const icon = mode.icon ? pictureNode(mode.icon, null,
-                                           { w: 16 * dpiScale, h: 16 * dpiScale }, 0xFF00FF, "icon")
-                             : el("span");
-      bar.append(icon, el("span", "mode", mode.name || "no mode"),
-                 el("span", "time", deviceClockText()));
-      const grid = el("div", "links");
-      for (const words of links) {
-        const label = words[1] === "SetMode" ? names[words[2]] || `Mode ${words[2]}`
-                                             : words.slice(1).join(" ") || words[0];
-        const link = el("button", "link", label);
-        link.title = words.join(" ");
-        link.onclick = (event) => { event.stopPropagation(); run("exec", ...words); };
-        grid.appendChild(link);
-      }
-      homeNode.replaceChildren(bar, grid);
+      drawHomeFrom(await currentMode());
     } while (homeAgain);
   } finally {
     homeBusy = false;
@@ -298,6 +322,10 @@ function drawKeyboard() {
 
 let keyboardNode = null, homeDrawn = false;
 const popupLayer = el("div", "popups");
+// A call that rings, drawn from the radio's state (see showCall).
+const callBanner = el("div", "call-banner");
+callBanner.id = "call-banner";
+callBanner.hidden = true;
 
 // A picture test holds the page at the screen it waits for (kivHoldWhen);
 // what comes meanwhile is drawn when it lets go (kivRelease).
@@ -319,7 +347,7 @@ function drawScreen(state) {
   screen.style.height = state.height + "px";
   screen.style.setProperty("--s", dpiScale);
   if (sized || !$("screen-box").style.width) setZoom();
-  if (!homeDrawn) { homeDrawn = true; drawHome(); readClock(); }
+  if (!homeDrawn) { homeDrawn = true; drawHome(); readClock(); showCall(); }
   const wanted = [homeNode];
   const popups = [];
   const seen = new Set();
@@ -344,7 +372,7 @@ function drawScreen(state) {
   const retries = [...missingPictures];
   missingPictures.clear();
   retries.forEach((retry) => retry());
-  wanted.push(popupLayer);
+  wanted.push(callBanner, popupLayer);
   // Only nodes that moved or are new touch the page.
   wanted.forEach((node, i) => {
     if (screen.children[i] !== node) screen.insertBefore(node, screen.children[i] || null);
@@ -355,10 +383,23 @@ function drawScreen(state) {
   if (window.kivHoldWhen && window.kivHoldWhen(state)) window.kivHeld = true;
 }
 
-onDevice("screen", async (state) => drawScreen(state || await api("/api/screen")));
+// The screen as an event brought it, or as read: a read answered after an
+// event came may hold an older screen (a window before its painting and
+// its colours) and is then left out, else it would stay drawn until the
+// next change.
+let screenEvents = 0;
+async function readScreen() {
+  const before = screenEvents;
+  const state = await api("/api/screen");
+  if (screenEvents === before) drawScreen(state);
+}
+onDevice("screen", (state) => {
+  if (!state) return readScreen();
+  screenEvents++;
+  drawScreen(state);
+});
 onDevice("files", () => drawHome());
-onDevice("journal", () => readClock());
-onDevice("device", () => readClock());
+onDevice("clock", () => readClock());
 
 // ---- input ----------------------------------------------------------------------
 

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <thread>
 
 #include "platform/emulated/clock/device_clock.h"
@@ -111,18 +110,6 @@ bool WriteClock(bool frozen, FileTime frozenAt, int64_t offsetMs) {
 
 }  // namespace
 
-ClockState GetClockState() {
-  std::optional<DbSession> db = OpenDeviceDb();
-  if (!db) {
-    return {};
-  }
-  Statement query = db->Prepare("SELECT frozen, frozen_at, offset_ms FROM clock WHERE id = 1");
-  if (!query.Next()) {
-    return {};
-  }
-  return ClockState{query.Int(0) != 0, static_cast<FileTime>(query.Int(1)), query.Int(2)};
-}
-
 bool SetClockFrozen(const SystemTime& time) {
   return WriteClock(true, SystemTimeToFileTime(time), 0);
 }
@@ -148,18 +135,6 @@ std::optional<FileTime> OffsetTime(FileTime hostNow, int64_t milliseconds) {
 
 bool SetClockOffset(int64_t milliseconds) {
   return OffsetTime(HostLocalNow(), milliseconds) && WriteClock(false, 0, milliseconds);
-}
-
-FileTime HostLocalNow() {
-  auto now = std::chrono::system_clock::now();
-  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  int64_t ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  int64_t localSeconds = static_cast<int64_t>(seconds) + local.tm_gmtoff;
-  return static_cast<FileTime>((localSeconds + kUnixEpochDay * kSecondsPerDay) * kTicksPerSecond +
-                               ms * kTicksPerMs);
 }
 
 FileTime DeviceNow() {

@@ -1,5 +1,8 @@
 #include "platform/emulated/devices/widcomm_tray.h"
 
+#include <future>
+#include <memory>
+
 #include "platform/bluetooth.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/registry.h"
@@ -19,21 +22,7 @@ void SetStack(bool on) {
 
 }  // namespace
 
-WidcommTray::WidcommTray(WidcommStart start) {
-  std::promise<Hwnd> created;
-  std::future<Hwnd> window = created.get_future();
-  m_thread = std::thread([this, start, &created] { Run(start, created); });
-  m_window = window.get();
-}
-
-WidcommTray::~WidcommTray() {
-  if (IsWindow(m_window)) {
-    SendMessage(m_window, WM_CLOSE, 0, 0);
-  }
-  m_thread.join();
-}
-
-void WidcommTray::Run(WidcommStart start, std::promise<Hwnd>& created) {
+void RunWidcommTray(WidcommStart start, const std::function<void(Hwnd)>& created) {
   WindowParams params;
   params.className = kWidcommTrayClass;
   params.title = kWidcommTrayTitle;
@@ -51,7 +40,7 @@ void WidcommTray::Run(WidcommStart start, std::promise<Hwnd>& created) {
     return 0;
   };
   Hwnd window = CreateWindow(std::move(params));
-  created.set_value(window);
+  created(window);
   if (window == Hwnd::None) {
     return;
   }
@@ -59,6 +48,22 @@ void WidcommTray::Run(WidcommStart start, std::promise<Hwnd>& created) {
   while (GetMessage(msg)) {
     DispatchMessage(msg);
   }
+}
+
+WidcommTray::WidcommTray(WidcommStart start) {
+  // Owned by the thread too: it may still be in set_value when get returns.
+  auto created = std::make_shared<std::promise<Hwnd>>();
+  std::future<Hwnd> window = created->get_future();
+  m_thread = std::thread(
+      [start, created] { RunWidcommTray(start, [&](Hwnd hwnd) { created->set_value(hwnd); }); });
+  m_window = window.get();
+}
+
+WidcommTray::~WidcommTray() {
+  if (IsWindow(m_window)) {
+    SendMessage(m_window, WM_CLOSE, 0, 0);
+  }
+  m_thread.join();
 }
 
 }  // namespace platform::emulated

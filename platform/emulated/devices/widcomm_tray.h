@@ -1,9 +1,10 @@
-// The Widcomm stack's tray window "Bluetooth Console" (class "WCE_BTTRAY"),
-// run on a thread of its own: WM_COMMAND 0x1002 switches the stack on,
-// 0x1001 off, through its "StackMode" registry value.
+// The Widcomm stack's tray window "Bluetooth Console" (class "WCE_BTTRAY"):
+// WM_COMMAND 0x1002 switches the stack on, 0x1001 off, through its
+// "StackMode" registry value. A device of that stack runs it as a program
+// of its own; tests run it on a thread of theirs.
 #pragma once
 
-#include <future>
+#include <functional>
 #include <thread>
 
 #include "platform/window.h"
@@ -13,6 +14,11 @@ namespace platform::emulated {
 // How the emulated stack answers a command to come up.
 enum class WidcommStart { Immediate, Never };
 
+// Runs the tray window on the calling thread until it gets WM_CLOSE;
+// created is told the window (None when it could not be made) first.
+void RunWidcommTray(WidcommStart start, const std::function<void(Hwnd)>& created);
+
+// The tray on a thread of its own.
 class WidcommTray {
  public:
   explicit WidcommTray(WidcommStart start = WidcommStart::Immediate);
@@ -24,8 +30,6 @@ class WidcommTray {
   Hwnd window() const { return m_window; }
 
  private:
-  void Run(WidcommStart start, std::promise<Hwnd>& created);
-
   Hwnd m_window = Hwnd::None;
   std::thread m_thread;
 };

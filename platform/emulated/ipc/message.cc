@@ -8,9 +8,9 @@
 #include "platform/emulated/ipc/message_idle.h"
 #include "platform/emulated/ipc/message_process.h"
 #include "platform/emulated/ipc/message_queue.h"
+#include "platform/emulated/ipc/window_hooks.h"
+#include "platform/emulated/ipc/window_table.h"
 #include "platform/emulated/storage/device_db.h"
-#include "platform/emulated/toolkit/toolkit.h"
-#include "platform/emulated/toolkit/window_table.h"
 #include "platform/journal.h"
 #include "platform/window.h"
 
@@ -89,7 +89,7 @@ LResult SendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     return emulated::CallLocalWindow(hwnd, message, wParam, lParam);
   }
   // The controls of this process answer their own messages unjournaled.
-  const bool journaled = !local || !emulated::IsToolkitMessage(message);
+  const bool journaled = !local || !emulated::IsToolkitOwnMessage(message);
   std::optional<SendTarget> target;
   // A journaled send's look-up and row pay for one transaction. The session
   // holds the process's lock: it ends before the send waits for a thread
@@ -154,7 +154,7 @@ bool GetMessage(Msg& msg) {
         queue->MarkLoopThread(false);
         return false;
       case emulated::Taken::Nothing:
-        emulated::BeforeIdle();
+        emulated::RunBeforeIdle();
         queue->WaitForMessage();
         break;
     }

@@ -11,9 +11,9 @@
 
 #include "platform/emulated/ipc/message_idle.h"
 #include "platform/emulated/ipc/message_process.h"
+#include "platform/emulated/ipc/window_hooks.h"
+#include "platform/emulated/ipc/window_table.h"
 #include "platform/emulated/storage/device_root.h"
-#include "platform/emulated/toolkit/toolkit.h"
-#include "platform/emulated/toolkit/window_table.h"
 
 namespace platform::emulated {
 
@@ -395,8 +395,8 @@ LResult CallLocalWindow(Hwnd hwnd, uint32_t message, WParam wParam, LParam lPara
   if (!window || window->thread != CurrentHostThread()) {
     return 0;
   }
-  if (IsToolkitMessage(message)) {
-    return HandleToolkitMessage(hwnd, message, wParam, lParam);
+  if (IsToolkitOwnMessage(message)) {
+    return HandleToolkitOwnMessage(hwnd, message, wParam, lParam);
   }
   if (!window->proc || !*window->proc) {
     return 0;

@@ -17,6 +17,7 @@ class ThreadStateWatchTest : public ::testing::Test {
   ThreadStateWatchTest() {
     std::string pattern = (fs::temp_directory_path() / "kivwatch.XXXXXX").string();
     m_root = ::mkdtemp(pattern.data());
+    m_run = m_root / "run";
     fs::create_directory(m_run);
   }
   ~ThreadStateWatchTest() override { fs::remove_all(m_root); }
@@ -24,7 +25,9 @@ class ThreadStateWatchTest : public ::testing::Test {
   void Touch(const std::string& name) const { std::ofstream(m_run / name) << "1 B\n"; }
 
   fs::path m_root;
-  fs::path m_run = m_root / "run";
+  // Set after m_root: as a member initializer it ran first and named a "run"
+  // folder in the working directory that parallel tests removed under each other.
+  fs::path m_run;
 };
 
 TEST_F(ThreadStateWatchTest, KeepsOneWatchThatForgetsWhatCameBefore) {
@@ -32,7 +35,7 @@ TEST_F(ThreadStateWatchTest, KeepsOneWatchThatForgetsWhatCameBefore) {
   ASSERT_NE(first, nullptr);
   Touch("1.state");
   StateWatch* again = ThreadStateWatch(m_run);
-  EXPECT_EQ(again, first);
+  ASSERT_EQ(again, first);
   EXPECT_FALSE(again->TakeChanges());
   Touch("2.state");
   EXPECT_TRUE(again->TakeChanges());

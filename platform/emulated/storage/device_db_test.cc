@@ -1,54 +1,19 @@
 #include "platform/emulated/storage/device_db.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <functional>
 #include <string>
-#include <thread>
 
-#include "platform/emulated/ipc/message_idle.h"
+#include "platform/emulated/storage/device_db_test_util.h"
 #include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/storage/journal_entries.h"
-#include "platform/event.h"
-#include "platform/file.h"
 #include "platform/registry.h"
-#include "tests/support/running_daemon.h"
 #include "tests/support/test_device.h"
 
 namespace platform::emulated {
 namespace {
 
 constexpr std::string_view kReadMeta = "SELECT value FROM meta WHERE name = ?";
-
-// A second connection to device.db, as another process of the device has.
-class OtherProcess {
- public:
-  explicit OtherProcess(const std::filesystem::path& root) {
-    sqlite3_open_v2((root / "device.db").c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_busy_timeout(m_db, 5000);
-  }
-  OtherProcess(const OtherProcess&) = delete;
-  ~OtherProcess() { sqlite3_close_v2(m_db); }
-
-  bool Exec(const std::string& sql) const {
-    return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  // The first column of the first row, empty when there is none.
-  std::string Text(const std::string& sql) const {
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr);
-    std::string text;
-    if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0) != nullptr) {
-      text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    }
-    sqlite3_finalize(statement);
-    return text;
-  }
-
- private:
-  sqlite3* m_db = nullptr;
-};
 
 std::string MetaOf(const DbSession& db, std::string_view name) {
   Statement query = db.Prepare(kReadMeta);
@@ -206,94 +171,6 @@ TEST_F(DeviceDbTest, AWriteThatCannotLockFailsWholeAndLeavesNoTransaction) {
   ASSERT_TRUE(db->Exec("PRAGMA busy_timeout = 5000"));
   EXPECT_TRUE(key->SetDword(u"V", 6));
   EXPECT_EQ(other.Text("SELECT hex(data) FROM reg_value WHERE lname = 'v'"), "06000000");
-}
-
-// A process whose device calls gather in bursts, seen from another process.
-class CallBurstTest : public DeviceDbTest {
- protected:
-  void SetUp() override {
-    DeviceDbTest::SetUp();
-    // Long enough that no burst ends by itself while a test looks.
-    EnableCallBursts(std::chrono::hours(1));
-  }
-  void TearDown() override { EndCallBursts(); }
-
-  std::string OtherSees(std::string_view name) const {
-    return m_other.Text("SELECT value FROM meta WHERE name = '" + std::string(name) + "'");
-  }
-
-  OtherProcess m_other{m_device.root()};
-};
-
-// Given calls in a burst, another process should see none of them until this
-// one does something that the other could observe or wait on, then all.
-TEST_F(CallBurstTest, CallsShowTogetherBeforeTheProcessIsSeenToAct) {
-  const std::u16string file = u"\\burst.txt";
-  struct Case {
-    const char* act;
-    std::function<void()> run;
-  } cases[] = {
-      {"commits", [] { CommitBurst(); }},
-      {"saves a file", [&] { ASSERT_TRUE(SaveTextFile(file, u"x")); }},
-      {"deletes a file", [&] { ASSERT_TRUE(DeleteFile(file)); }},
-      {"sets an event",
-       [] { NamedEvent::Create(u"E", EventReset::Auto, EventInitial::NonSignalled)->Set(); }},
-      {"takes a file's change lock", [&] { FileChangeLock lock(file); }},
-      {"waits for messages",
-       [] {
-         NoteThreadWaiting(true);
-         NoteThreadWaiting(false);
-       }},
-      {"ends its burst",
-       [] {
-         EndCallBursts();
-         EnableCallBursts(std::chrono::hours(1));
-       }},
-  };
-  int round = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.act);
-    const std::string value = "round " + std::to_string(++round);
-    ASSERT_TRUE(WriteMeta("a", value));
-    ASSERT_TRUE(WriteMeta("b", value));
-    EXPECT_NE(OtherSees("a"), value);
-    c.run();
-    EXPECT_EQ(OtherSees("a"), value);
-    EXPECT_EQ(OtherSees("b"), value);
-  }
-}
-
-// Given writes and then no commit point (a radio thread writing while its
-// process waits), the burst should still end: another process sees them.
-TEST_F(CallBurstTest, ABurstThatNothingCommitsEndsByItself) {
-  EnableCallBursts(std::chrono::milliseconds(4));
-  std::thread([] { ASSERT_TRUE(WriteMeta("a", "alone")); }).join();
-  EXPECT_TRUE(kiv::test::Eventually([&] { return OtherSees("a") == "alone"; }));
-}
-
-// Given a call that fails in a burst, its own writes should be undone and the
-// burst's earlier calls kept; a commit asked for while a call is under way
-// should wait for the call's end.
-TEST_F(CallBurstTest, ACallIsWholeOrUndoneWithinItsBurst) {
-  ASSERT_TRUE(WriteMeta("a", "kept"));
-  {
-    std::optional<DbSession> db = OpenDeviceDb();
-    Transaction failing(*db);
-    ASSERT_TRUE(failing.Active());
-    ASSERT_TRUE(WriteMeta("b", "undone"));
-  }
-  {
-    std::optional<DbSession> db = OpenDeviceDb();
-    Transaction call(*db);
-    ASSERT_TRUE(WriteMeta("b", "whole"));
-    CommitBurst();
-    EXPECT_EQ(OtherSees("a"), "1");
-    EXPECT_EQ(OtherSees("b"), "2");
-    ASSERT_TRUE(call.Commit());
-  }
-  CommitBurst();
-  EXPECT_EQ(OtherSees("a"), "kept");
-  EXPECT_EQ(OtherSees("b"), "whole");
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "platform/codepage.h"
-#include "platform/emulated/clock/device_clock.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/storage/journal_entries.h"
+#include "platform/emulated/storage/stored_clock.h"
 
 namespace platform {
 

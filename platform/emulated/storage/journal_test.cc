@@ -7,7 +7,6 @@
 #include <set>
 #include <thread>
 
-#include "platform/emulated/clock/device_clock.h"
 #include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/storage/journal_entries.h"
 #include "tests/support/test_device.h"
@@ -34,7 +33,7 @@ TEST_F(JournalTest, StartsEmpty) {
 // sequence, device time, host pid, program name and service.
 TEST_F(JournalTest, RecordsWhoAndWhen) {
   const SystemTime frozen{2024, 3, 5, 15, 9, 30, 0, 0};
-  emulated::SetClockFrozen(frozen);
+  ASSERT_TRUE(m_device.FreezeClock(frozen));
   Journal("radio", "RIL_SetEquipmentState 2");
   Journal("window", u"SendMessage \"KivWnd\" 0x62E 0 3");
   std::vector<emulated::JournalEntry> entries = emulated::ReadJournal();

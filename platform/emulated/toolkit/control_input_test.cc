@@ -7,6 +7,7 @@
 #include "platform/controls.h"
 #include "platform/emulated/toolkit/input.h"
 #include "platform/emulated/toolkit/ui_json.h"
+#include "tests/support/device_controls.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/test_device.h"
 
@@ -66,18 +67,19 @@ TEST_F(ControlInputTest, ScrolledListsTakeTapsOnTheRowsShown) {
       ListViewInsertItem(list, i, Row(i));
     }
   });
-  EXPECT_EQ(driver->State(list).topIndex, 0);
-  EXPECT_EQ(driver->State(list).rowHeight, 16);
+  EXPECT_EQ(kiv::test::ControlSnapshotOf(list).topIndex, 0);
+  EXPECT_EQ(kiv::test::ControlSnapshotOf(list).rowHeight, 16);
   Scroll(*driver, list, 10);
-  EXPECT_EQ(driver->State(list).topIndex, 10);
+  EXPECT_EQ(kiv::test::ControlSnapshotOf(list).topIndex, 10);
   Scroll(*driver, list, 100);
-  EXPECT_EQ(driver->State(list).topIndex, 25) << "30 rows, 5 shown: the last stays at the bottom";
+  EXPECT_EQ(kiv::test::ControlSnapshotOf(list).topIndex, 25)
+      << "30 rows, 5 shown: the last stays at the bottom";
   Scroll(*driver, list, -3);
-  EXPECT_EQ(driver->State(list).topIndex, 22);
+  EXPECT_EQ(kiv::test::ControlSnapshotOf(list).topIndex, 22);
   driver->TapInside(list, Point{20, 16 + 8});
   EXPECT_EQ(ListViewGetNextItem(list, -1, LVNI_SELECTED), 23);
   Scroll(*driver, list, -100);
-  EXPECT_EQ(driver->State(list).topIndex, 0);
+  EXPECT_EQ(kiv::test::ControlSnapshotOf(list).topIndex, 0);
 }
 
 // Given an open drop-down with more entries than it shows, scrolling inside
@@ -91,12 +93,12 @@ TEST_F(ControlInputTest, OpenDropDownsScroll) {
     }
   });
   driver->Tap(combo);
-  emulated::ControlSnapshot open = driver->State(combo);
+  emulated::ControlSnapshot open = kiv::test::ControlSnapshotOf(combo);
   ASSERT_TRUE(open.popup);
   Rect popup = *open.popup;
   emulated::InjectScroll({popup.left + 5, popup.top + 5}, 4);
   driver->Settle();
-  EXPECT_EQ(driver->State(combo).topIndex, 4);
+  EXPECT_EQ(kiv::test::ControlSnapshotOf(combo).topIndex, 4);
   driver->TapAt({popup.left + 5, popup.top + open.rowHeight + 2});
   EXPECT_EQ(ComboBoxGetCurSel(combo), 5);
 }
@@ -114,13 +116,13 @@ TEST_F(ControlInputTest, EditFieldsTypeAtTheCaret) {
   driver->Key(VK_LEFT);
   driver->Type(u"b");
   EXPECT_EQ(GetWindowText(edit, 100), u"abcd");
-  EXPECT_EQ(driver->State(edit).caret, 2);
+  EXPECT_EQ(kiv::test::ControlSnapshotOf(edit).caret, 2);
 
   driver->Key(VK_HOME);
   driver->Key(VK_RIGHT | kShiftKeyFlag);
   driver->Key(VK_RIGHT | kShiftKeyFlag);
-  EXPECT_EQ(driver->State(edit).anchor, 0);
-  EXPECT_EQ(driver->State(edit).caret, 2);
+  EXPECT_EQ(kiv::test::ControlSnapshotOf(edit).anchor, 0);
+  EXPECT_EQ(kiv::test::ControlSnapshotOf(edit).caret, 2);
   driver->Type(u"X");
   EXPECT_EQ(GetWindowText(edit, 100), u"Xcd");
 

@@ -4,9 +4,9 @@
 
 #include "platform/codepage.h"
 #include "platform/controls.h"
+#include "platform/emulated/ipc/window_table.h"
 #include "platform/emulated/toolkit/control_base.h"
 #include "platform/emulated/toolkit/controls_internal.h"
-#include "platform/emulated/toolkit/window_table.h"
 #include "platform/text.h"
 
 namespace platform::emulated {

@@ -10,6 +10,7 @@
 #include "platform/emulated/toolkit/input.h"
 #include "platform/file.h"
 #include "platform/gdi.h"
+#include "tests/support/device_controls.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/test_device.h"
 
@@ -17,7 +18,6 @@ namespace platform {
 namespace {
 
 using emulated::MK_CONTROL;
-using emulated::TapKind;
 using kiv::test::DialogDriver;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -170,7 +170,7 @@ TEST_F(ControlsTest, ButtonsAnswerATapAsTheirKindSays) {
     for (int i = 0; i < c.taps; ++i) {
       driver->Tap(button);
     }
-    EXPECT_EQ(driver->State(button).check, c.check);
+    EXPECT_EQ(kiv::test::ControlSnapshotOf(button).check, c.check);
     EXPECT_EQ(m_heard.size(), c.clicks);
     for (const Heard& heard : m_heard) {
       EXPECT_EQ(heard, (Heard{WM_COMMAND, BN_CLICKED, button}));
@@ -196,7 +196,7 @@ TEST_F(ControlsTest, DropDownListOpensChoosesAndTellsTheParent) {
     ComboBoxInsertString(plain, 0, u"first");
     ComboBoxSetCurSel(plain, 2);
   });
-  EXPECT_THAT(driver->State(sorted).items.size(), 3u);
+  EXPECT_THAT(kiv::test::ControlSnapshotOf(sorted).items.size(), 3u);
   EXPECT_EQ(ComboBoxGetLBText(sorted, 0), u"Loud");
   EXPECT_EQ(ComboBoxGetLBText(sorted, 2), u"normal");
   EXPECT_EQ(ComboBoxFindString(sorted, -1, u"MU"), 1);
@@ -209,17 +209,18 @@ TEST_F(ControlsTest, DropDownListOpensChoosesAndTellsTheParent) {
   EXPECT_EQ(ComboBoxGetCurSel(plain), 1) << "the selection follows its item";
   EXPECT_EQ(ComboBoxDeleteString(plain, 9), CB_ERR);
 
-  EXPECT_EQ(driver->State(plain).fieldHeight, 20) << "the screen draws the closed list this high";
+  EXPECT_EQ(kiv::test::ControlSnapshotOf(plain).fieldHeight, 20)
+      << "the screen draws the closed list this high";
   driver->TapInside(plain, Point{5, 30});  // below the field: the list is not there
-  EXPECT_FALSE(driver->State(plain).dropped);
+  EXPECT_FALSE(kiv::test::ControlSnapshotOf(plain).dropped);
   driver->TapInside(plain, Point{5, 5});  // on the field
-  EXPECT_TRUE(driver->State(plain).dropped);
+  EXPECT_TRUE(kiv::test::ControlSnapshotOf(plain).dropped);
   EXPECT_THAT(Codes(), ElementsAre(CBN_SETFOCUS, CBN_DROPDOWN));
   m_heard.clear();
   // The open list lies below the field, one row per item.
   Rect field = GetScreenRect(plain);
   driver->TapAt(Point{field.left + 5, field.top + 20 + 18 * 2 + 5});
-  EXPECT_FALSE(driver->State(plain).dropped);
+  EXPECT_FALSE(kiv::test::ControlSnapshotOf(plain).dropped);
   EXPECT_EQ(ComboBoxGetCurSel(plain), 2);
   EXPECT_EQ(GetWindowText(plain, 100), u"mute");
   EXPECT_THAT(Codes(), ElementsAre(CBN_SELCHANGE, CBN_CLOSEUP));
@@ -245,10 +246,10 @@ TEST_F(ControlsTest, DropDownWithEditTakesTypedText) {
     ComboBoxAddString(combo, u"Work");
   });
   driver->TapInside(combo, Point{5, 5});
-  EXPECT_FALSE(driver->State(combo).dropped) << "the edit part takes the focus only";
+  EXPECT_FALSE(kiv::test::ControlSnapshotOf(combo).dropped) << "the edit part takes the focus only";
   driver->Type(u"Gym");
   EXPECT_EQ(GetWindowText(combo, 100), u"Gym");
-  EXPECT_EQ(driver->State(combo).caret, 3);
+  EXPECT_EQ(kiv::test::ControlSnapshotOf(combo).caret, 3);
   EXPECT_EQ(ComboBoxGetCurSel(combo), CB_ERR);
   std::vector<int32_t> codes = Codes();
   EXPECT_EQ(std::count(codes.begin(), codes.end(), CBN_EDITCHANGE), 3);
@@ -283,8 +284,8 @@ TEST_F(ControlsTest, EditFieldsTakeTypingWithinTheirRules) {
   driver->Tap(password);
   driver->Type(u"12ab");
   EXPECT_EQ(GetWindowText(password, 100), u"12ab");
-  EXPECT_EQ(driver->State(password).text, u"****");
-  EXPECT_TRUE(driver->State(password).focused);
+  EXPECT_EQ(kiv::test::ControlSnapshotOf(password).text, u"****");
+  EXPECT_TRUE(kiv::test::ControlSnapshotOf(password).focused);
 
   driver->Tap(digits);
   driver->Type(u"1a2");
@@ -335,7 +336,7 @@ TEST_F(ControlsTest, ListViewSelectsMarksAndEditsRows) {
   // A tap on the one chosen row starts editing its label.
   driver->TapInside(list, row(0));
   driver->TapInside(list, row(0));
-  EXPECT_EQ(driver->State(list).editing, 0);
+  EXPECT_EQ(kiv::test::ControlSnapshotOf(list).editing, 0);
   driver->Type(u"x");
   driver->Key(VK_RETURN);
   EXPECT_EQ(m_editedText, u"newx");
@@ -377,7 +378,7 @@ TEST_F(ControlsTest, TimePickerShowsStepsAndTellsTheParent) {
   });
   EXPECT_EQ(early, Hwnd::None);
   ASSERT_NE(picker, Hwnd::None);
-  EXPECT_EQ(driver->State(picker).text, u"00:20");
+  EXPECT_EQ(kiv::test::ControlSnapshotOf(picker).text, u"00:20");
 
   driver->TapInside(picker, Point{60, 3});  // the minutes
   driver->TapInside(picker, Point{95, 3});  // spin up
@@ -399,7 +400,7 @@ TEST_F(ControlsTest, TimePickerTapsReachTheFieldDrawnThere) {
     InitCommonControlsEx(ICC_DATE_CLASSES);
     picker = MakeLockTimePicker(dialog);
   });
-  std::vector<emulated::TextPiece> pieces = driver->State(picker).pieces;
+  std::vector<emulated::TextPiece> pieces = kiv::test::ControlSnapshotOf(picker).pieces;
   ASSERT_EQ(pieces.size(), 3u);
   EXPECT_EQ(pieces[0].text, u"00");
   EXPECT_EQ(pieces[1].text, u":");
@@ -408,7 +409,7 @@ TEST_F(ControlsTest, TimePickerTapsReachTheFieldDrawnThere) {
   EXPECT_LT(pieces[2].right, 50) << "drawn from the left, as the device draws it";
   for (int x : {pieces[2].left, (pieces[2].left + pieces[2].right) / 2, pieces[2].right - 1}) {
     driver->TapInside(picker, Point{x, 3});
-    EXPECT_TRUE(driver->State(picker).pieces[2].current);
+    EXPECT_TRUE(kiv::test::ControlSnapshotOf(picker).pieces[2].current);
     driver->TapInside(picker, Point{95, 3});  // spin up
   }
   EXPECT_EQ(DateTimeGetSystemTime(picker)->minute, 23);
@@ -457,7 +458,7 @@ TEST_F(ControlsTest, TreeExpandsThroughItsNotificationsAndHitTests) {
   driver->TapInside(tree, Point{5, 5});
   EXPECT_TRUE(TreeViewGetItem(tree, root)->expanded);
   std::vector<std::u16string> names;
-  for (const auto& item : driver->State(tree).items) {
+  for (const auto& item : kiv::test::ControlSnapshotOf(tree).items) {
     names.push_back(item.texts[0]);
   }
   EXPECT_THAT(names, ElementsAre(u"\\", u"apps", u"My Documents", u"Windows"));

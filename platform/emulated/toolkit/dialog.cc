@@ -2,12 +2,14 @@
 // requests on the emulated device.
 #include "platform/dialog.h"
 
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/emulated/ipc/message_queue.h"
+#include "platform/emulated/ipc/window_table.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/toolkit/toolkit.h"
-#include "platform/emulated/toolkit/window_table.h"
 #include "platform/gdi.h"
 #include "platform/resource.h"
 
@@ -18,9 +20,54 @@ namespace {
 constexpr std::u16string_view kDialogClass = u"Dialog";
 constexpr std::string_view kMetaForeground = "state.window.foreground";
 
+// The control that had the focus in each window of this process that lost
+// the activation: it gets it back when its window is active again.
+struct LostFocus {
+  std::mutex mutex;
+  std::map<Hwnd, Hwnd> of;  // top-level window -> its control
+};
+
+LostFocus& TheLostFocus() {
+  static LostFocus* lost = new LostFocus;  // never destroyed, as the toolkit's state
+  return *lost;
+}
+
 // The average character of "MS Shell Dlg" 8 at 96 dots per inch.
 constexpr int kBaseUnitX = 6;
 constexpr int kBaseUnitY = 13;
+
+Hwnd TopLevelOf(Hwnd hwnd);
+bool IsLocal(Hwnd hwnd);
+
+// The keyboard focus goes with the activation, as on the device: the
+// control that had it hears WM_KILLFOCUS (a drop-down closes its list) and
+// the window made active takes it, or the control it had when it was left.
+void MoveFocusTo(Hwnd top) {
+  Hwnd focus = GetFocus();
+  if (focus != Hwnd::None && TopLevelOf(focus) == top) {
+    return;
+  }
+  Hwnd wanted = Hwnd::None;
+  {
+    LostFocus& lost = TheLostFocus();
+    std::lock_guard lock(lost.mutex);
+    if (focus != Hwnd::None) {
+      lost.of[TopLevelOf(focus)] = focus;
+    }
+    if (auto it = lost.of.find(top); it != lost.of.end()) {
+      wanted = it->second;
+      lost.of.erase(it);
+    }
+  }
+  bool restores = wanted != Hwnd::None && IsWindow(wanted) && TopLevelOf(wanted) == top;
+  if (focus == Hwnd::None && !restores) {
+    return;
+  }
+  if (!restores) {
+    wanted = IsLocal(top) && IsWindowVisible(top) && IsWindowEnabled(top) ? top : Hwnd::None;
+  }
+  SetFocus(wanted);
+}
 
 Hwnd MakeDialog(const DialogTemplate& dialog, Hwnd owner, WindowProc proc) {
   if (owner != Hwnd::None && !IsWindow(owner)) {
@@ -255,6 +302,7 @@ bool SetForegroundWindow(Hwnd hwnd) {
     return true;
   }
   emulated::WriteMeta(kMetaForeground, std::to_string(static_cast<uint32_t>(top)));
+  MoveFocusTo(top);
   // A window of another process hears of it through its queue: a send
   // would wait on a peer that did not ask for anything.
   if (previous != Hwnd::None) {

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/emulated/ipc/window_table.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/toolkit/ui_store.h"
-#include "platform/emulated/toolkit/window_table.h"
 
 namespace platform::emulated {
 

@@ -7,9 +7,10 @@
 
 #include "platform/emulated/ipc/message_process.h"
 #include "platform/emulated/ipc/message_queue.h"
+#include "platform/emulated/ipc/window_hooks.h"
+#include "platform/emulated/ipc/window_table.h"
 #include "platform/emulated/toolkit/gdi_state.h"
 #include "platform/emulated/toolkit/ui_store.h"
-#include "platform/emulated/toolkit/window_table.h"
 
 namespace platform::emulated {
 
@@ -184,6 +185,11 @@ void BeforeIdle() {
   }
   // One write, so that the screen changes at once and not control by control.
   WriteStoredControls(snapshots);
+}
+
+void InstallToolkitHooks() {
+  static constexpr WindowHooks kHooks{IsToolkitMessage, HandleToolkitMessage, BeforeIdle};
+  SetWindowHooks(kHooks);
 }
 
 void BeginDialog(Hwnd dialog) {

@@ -97,6 +97,10 @@ LResult HandleToolkitMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam 
 // for it, and writes the state of changed controls for the screen.
 void BeforeIdle();
 
+// Gives the message layer the toolkit's own messages and BeforeIdle; before
+// the process's first window.
+void InstallToolkitHooks();
+
 // Dialogs of this process.
 void BeginDialog(Hwnd dialog);
 bool DialogEnded(Hwnd dialog, int64_t& result);

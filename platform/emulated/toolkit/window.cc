@@ -6,9 +6,9 @@
 #include "platform/emulated/ipc/ipc_channel.h"
 #include "platform/emulated/ipc/message_process.h"
 #include "platform/emulated/ipc/message_queue.h"
+#include "platform/emulated/ipc/window_table.h"
 #include "platform/emulated/toolkit/controls_internal.h"
 #include "platform/emulated/toolkit/toolkit.h"
-#include "platform/emulated/toolkit/window_table.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -19,6 +19,7 @@ Hwnd CreateWindow(WindowParams params) {
   if (params.parent != Hwnd::None && !IsWindow(params.parent)) {
     return Hwnd::None;
   }
+  emulated::InstallToolkitHooks();
   std::shared_ptr<emulated::ThreadQueue> queue = emulated::CurrentQueue();
   // Other processes may send as soon as the row is visible.
   emulated::EnsureListener();

@@ -1,4 +1,4 @@
-#include "platform/emulated/toolkit/window_table.h"
+#include "platform/emulated/ipc/window_table.h"
 
 #include "platform/codepage.h"
 #include "platform/emulated/ipc/message_process.h"

@@ -119,8 +119,8 @@ void HttpConnection::OnHead(beast::error_code error) {
     Refuse(400, Reason(400));
     return;
   }
-  if (std::optional<std::pair<int, std::string>> refusal = Admit(*head)) {
-    Refuse(refusal->first, refusal->second);
+  if (std::optional<Refusal> refusal = Admit(*head)) {
+    Refuse(refusal->status, refusal->message);
     return;
   }
   if (m_parser->is_done()) {
@@ -138,14 +138,14 @@ void HttpConnection::OnHead(beast::error_code error) {
 // queue before the good ones. A body beyond the usual limit is read only
 // where the policy allows it, and only for a few requests at once: memory
 // stays bounded whatever clients send.
-std::optional<std::pair<int, std::string>> HttpConnection::Admit(HttpRequest& head) {
+std::optional<HttpConnection::Refusal> HttpConnection::Admit(const HttpRequest& head) {
   if (head.headers.contains("transfer-encoding")) {
-    return std::pair(501, Reason(501));
+    return Refusal{501, Reason(501)};
   }
   BodyAllowance allowance = m_shared.bodyPolicy ? m_shared.bodyPolicy(head) : BodyAllowance{};
   m_lane = allowance.lane;
   if (allowance.refuseStatus != 0) {
-    return std::pair(allowance.refuseStatus, allowance.refusal);
+    return Refusal{allowance.refuseStatus, allowance.refusal};
   }
   const HttpLimits& limits = m_shared.limits;
   uint64_t length = m_parser->content_length().value_or(0);
@@ -154,12 +154,12 @@ std::optional<std::pair<int, std::string>> HttpConnection::Admit(HttpRequest& he
     return std::nullopt;
   }
   if (length > allowance.maxBytes) {
-    return std::pair(413, "the body has " + std::to_string(length) + " bytes; at most " +
-                              std::to_string(std::max(allowance.maxBytes, limits.maxBodyBytes)) +
-                              " are taken");
+    return Refusal{413, "the body has " + std::to_string(length) + " bytes; at most " +
+                            std::to_string(std::max(allowance.maxBytes, limits.maxBodyBytes)) +
+                            " are taken"};
   }
   if (m_shared.largeBodies >= limits.maxLargeBodies) {
-    return std::pair(503, "busy with other large requests; try again when they are done");
+    return Refusal{503, "busy with other large requests; try again when they are done"};
   }
   m_largeBody = true;
   ++m_shared.largeBodies;

@@ -64,10 +64,14 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // refusal) reading what the client still sends, then the end.
   enum class After { Read, Close, Drain };
   using RequestParser = boost::beast::http::request_parser<boost::beast::http::string_body>;
+  struct Refusal {
+    int status = 0;
+    std::string message;
+  };
 
   void ReadHead();
   void OnHead(boost::beast::error_code error);
-  std::optional<std::pair<int, std::string>> Admit(HttpRequest& head);
+  std::optional<Refusal> Admit(const HttpRequest& head);
   void OnRequest(boost::beast::error_code error, HttpRequest head);
   void Refuse(int status, std::string message);
   void Write(HttpResponse response, After after);

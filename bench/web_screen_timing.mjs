@@ -10,6 +10,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, symlinkSync } from "nod
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { chromium } from "playwright-core";
+import { startDaemon } from "./start_daemon.mjs";
 
 const binDir = path.resolve(process.env.KIV_BIN_DIR || "build/bin");
 const kivdevice = path.join(binDir, "kivdevice");
@@ -35,15 +36,7 @@ function deviceTicks() {
 device("init");
 // The background window, as on a real start; it keeps no stream of ours.
 execFileSync(kivdevice, ["--root", root, "exec", "KivTools"], { stdio: "ignore" });
-const daemon = spawn(kivdevice, ["--root", root, "start", "--http", "127.0.0.1:0"]);
-const url = await new Promise((resolve) => {
-  let out = "";
-  daemon.stdout.on("data", (chunk) => {
-    out += chunk;
-    const found = out.match(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/);
-    if (found) resolve(found[0]);
-  });
-});
+const { daemon, url } = await startDaemon(kivdevice, root);
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
   args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run"],

@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libsqlite3-dev
           libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev nlohmann-json3-dev
+          libboost1.81-dev
           libssl-dev zlib1g-dev libbrotli-dev libical-dev libicu-dev libsodium-dev chromium sqlite3
           python3 ccache clang-format time strace
           fonts-dejavu-core fonts-dejavu-extra)

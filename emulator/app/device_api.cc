@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -55,9 +56,37 @@ HttpResponse Reply(const Json& value) {
   return web::JsonReply(200, JsonText(value));
 }
 
+// No body of the page nests deeper; a deeper one would cost a stack frame
+// a level wherever a JSON value is copied or compared.
+constexpr int kMaxBodyNesting = 64;
+
+// How deep arrays and objects nest in a JSON text, strings skipped.
+int Nesting(std::string_view text) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      i += c == '\\' ? 1 : 0;
+      inString = c != '"';
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 std::optional<Json> Body(const HttpRequest& request) {
+  if (Nesting(request.body) > kMaxBodyNesting) {
+    return std::nullopt;
+  }
   Json body = Json::parse(request.body, nullptr, false);
-  return body.is_object() ? std::optional(body) : std::nullopt;
+  return body.is_object() ? std::optional(std::move(body)) : std::nullopt;
 }
 
 // A whole decimal number of the query, nothing before or after it.
@@ -582,8 +611,9 @@ std::vector<web::ApiRoute> DeviceApiRoutes(const DeviceApiOptions& options) {
       {"GET", "/api/clock", get(ClockJson)},
       {"GET", "/api/registry", get(RegistryJson)},
       {"GET", "/api/journal", Journal},
-      {"GET", "/api/preview", [api](const HttpRequest& r) { return api->Preview(r); }},
-      {"GET", "/api/why", [api](const HttpRequest& r) { return api->Why(r); }},
+      {"GET", "/api/preview", [api](const HttpRequest& r) { return api->Preview(r); }, 0,
+       web::Lane::Long},
+      {"GET", "/api/why", [api](const HttpRequest& r) { return api->Why(r); }, 0, web::Lane::Long},
       {"GET", "/api/switches", Switches},
       {"GET", "/api/processes", get(ProcessesJson)},
       {"GET", "/api/mode", get(CurrentModeJson)},
@@ -596,11 +626,14 @@ std::vector<web::ApiRoute> DeviceApiRoutes(const DeviceApiOptions& options) {
       {"GET", "/api/image", [api](const HttpRequest& r) { return api->Image(r); }},
       {"POST", "/api/input", Input},
       {"POST", "/api/command", [api](const HttpRequest& r) { return api->Command(r); }},
-      {"POST", "/api/clock/next", [api](const HttpRequest& r) { return api->ClockNext(r); }},
+      {"POST", "/api/clock/next", [api](const HttpRequest& r) { return api->ClockNext(r); }, 0,
+       web::Lane::Long},
       {"POST", "/api/calendar/import",
-       [api](const HttpRequest& r) { return api->ImportFile(r, "calendar"); }, kMaxUploadBytes},
+       [api](const HttpRequest& r) { return api->ImportFile(r, "calendar"); }, kMaxUploadBytes,
+       web::Lane::Long},
       {"POST", "/api/contacts/import",
-       [api](const HttpRequest& r) { return api->ImportFile(r, "contacts"); }, kMaxUploadBytes},
+       [api](const HttpRequest& r) { return api->ImportFile(r, "contacts"); }, kMaxUploadBytes,
+       web::Lane::Long},
   };
 }
 

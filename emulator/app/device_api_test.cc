@@ -126,6 +126,41 @@ TEST_F(DeviceApiTest, RefusesMalformedInput) {
   EXPECT_EQ(json::parse(tap.body)["delivered"], false);
 }
 
+// A tap whose extra member nests arrays so that the whole body is this deep.
+std::string TapNested(int depth, std::string_view inside = "") {
+  return R"({"kind": "tap", "x": 10, "y": 10, "extra": )" + std::string(depth - 1, '[') +
+         std::string(inside) + std::string(depth - 1, ']') + "}";
+}
+
+// {"a": {"a": ... 1}}, this many objects deep.
+std::string NestedObjects(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) {
+    text += R"({"a": )";
+  }
+  return text + "1" + std::string(depth, '}');
+}
+
+// Given bodies nested deeper than 64 levels (10 000 overflowed the stack
+// where the body was copied), we should refuse them before any copy, and
+// take one 64 levels deep or one whose brackets lie inside a string.
+TEST_F(DeviceApiTest, RefusesBodiesNestedTooDeep) {
+  const std::pair<std::string, std::string> deep[] = {
+      {"POST /api/input", TapNested(65)},
+      {"POST /api/input", TapNested(10'000)},
+      {"POST /api/command", R"({"args": ["reg"], "x": )" + NestedObjects(10'000) + "}"},
+  };
+  for (const auto& [route, body] : deep) {
+    web::HttpResponse response = Call(route, body);
+    EXPECT_EQ(response.status, 400) << route << " " << body.size();
+    EXPECT_TRUE(json::parse(response.body).contains("error")) << route;
+  }
+  EXPECT_EQ(Call("POST /api/input", TapNested(64)).status, 200);
+  // An escaped quote does not end the string: its brackets do not count.
+  std::string quoted = R"("\")" + std::string(100, '[') + R"(")";
+  EXPECT_EQ(Call("POST /api/input", TapNested(3, quoted)).status, 200);
+}
+
 // Given a raised input panel, the panel's own key on the page should lower
 // it as the shell does, journaled, and the screen should say so.
 TEST_F(DeviceApiTest, ThePanelKeyLowersTheInputPanel) {

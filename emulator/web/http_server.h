@@ -1,8 +1,9 @@
-// A small HTTP/1.1 server for the web screen. One thread reads and writes
-// every connection without blocking, so that a client that sends slowly, or
-// sends nothing, holds no worker and delays nobody; complete requests go to
-// a few worker threads. Event streams (Server-Sent Events) stay with the
-// reading thread and cost nothing while nothing is sent.
+// A small HTTP/1.1 server for the web screen, on Boost.Beast over Asio. One
+// thread reads and writes every connection asynchronously, so that a client
+// that sends slowly, or sends nothing, holds no worker and delays nobody;
+// complete requests go to a few worker threads, long work to a lane of its
+// own. Event streams (Server-Sent Events) stay with the reading thread and
+// cost nothing while nothing is sent.
 #pragma once
 
 #include <chrono>
@@ -38,6 +39,10 @@ struct HttpResponse {
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 
+// Where a request's work runs: long work (a process of its own, an import)
+// never holds a worker that quick requests need.
+enum class Lane { Quick, Long };
+
 // Whether a request is taken at all and what it may send beyond
 // maxBodyBytes, decided from its head alone before its body is read: a
 // refusal ends the request unread, answered by the reading thread.
@@ -45,6 +50,7 @@ struct BodyAllowance {
   int refuseStatus = 0;  // 0: no refusal
   std::string refusal;   // the refusal's message
   size_t maxBytes = 0;
+  Lane lane = Lane::Quick;
 };
 using BodyPolicy = std::function<BodyAllowance(const HttpRequest& head)>;
 
@@ -55,12 +61,17 @@ struct HttpLimits {
   // Requests with a larger body (as the body policy allows) held in memory
   // at once, from their head to their answer; more are refused with 503.
   size_t maxLargeBodies = 2;
-  // From a connection's first byte (or the end of its last answer) to the
-  // end of the request's headers and body.
+  // From a connection's start (or the end of its last answer) to the end of
+  // the request's headers and body, whatever the client dribbles: a client
+  // that sends nothing is cut off then too.
   std::chrono::milliseconds requestDeadline{5000};
   // An answer that the client does not take in this time ends the connection.
   std::chrono::milliseconds writeDeadline{10000};
   size_t workers = 4;
+  // Long requests run this many at a time; this many more wait their turn,
+  // and any beyond are refused with 503.
+  size_t longWorkers = 2;
+  size_t longWaiting = 8;
   // An event stream whose client lags behind by this much is dropped; an
   // answer is sent whole however large.
   size_t maxStreamBacklog = 4 << 20;

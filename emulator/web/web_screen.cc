@@ -1,5 +1,6 @@
 #include "emulator/web/web_screen.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "emulator/web/data_files_view.h"
@@ -120,7 +121,7 @@ BodyAllowance WebScreen::AllowBody(const HttpRequest& head) const {
   }
   for (const ApiRoute& route : m_options.routes) {
     if (route.path == head.path && route.method == head.method) {
-      return {0, "", route.maxBodyBytes};
+      return {0, "", route.maxBodyBytes, route.lane};
     }
   }
   return {};
@@ -193,6 +194,11 @@ HttpResponse WebScreen::Route(const HttpRequest& request) const {
   }
   if (request.path == "/api/file" && request.method == "GET") {
     std::string path = request.Param("path");
+    // A NUL would cut the path short where it meets the file system.
+    if (std::any_of(path.begin(), path.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
+      return ErrorReply(400, "the path holds a control character");
+    }
     std::optional<std::string> bytes = ReadDataFile(m_options.dataFolder, path);
     if (!bytes) {
       return ErrorReply(404, "no such data file");

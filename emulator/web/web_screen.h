@@ -22,6 +22,9 @@ struct ApiRoute {
   // A larger body than the server's limit that the route takes (a file the
   // page uploads); 0: the server's limit.
   size_t maxBodyBytes = 0;
+  // Long work (a process of its own, an import) runs apart from the quick
+  // requests, a few at a time.
+  Lane lane = Lane::Quick;
 };
 
 struct WebScreenOptions {

@@ -1,11 +1,7 @@
 #include "emulator/web/web_screen.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -14,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "tests/support/raw_client.h"
 #include "tests/support/running_daemon.h"
 #include "tests/support/test_device.h"
 
@@ -28,53 +25,7 @@ constexpr size_t kUploadLimit = 1 << 20;
 // Four times the backlog an event stream may have.
 constexpr size_t kBigAnswer = 16 << 20;
 
-// A raw connection to the server, for clients that misbehave.
-class RawClient {
- public:
-  explicit RawClient(int port) : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  RawClient(const RawClient&) = delete;
-  ~RawClient() { ::close(m_fd); }
-
-  bool connected() const { return m_connected; }
-  void EndSending() { ::shutdown(m_fd, SHUT_WR); }
-  bool Send(std::string_view bytes) {
-    return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
-           static_cast<ssize_t>(bytes.size());
-  }
-  // Reads until the text has come or the server closes; what came.
-  std::string ReadUntil(std::string_view text) {
-    std::string got;
-    char buffer[4096];
-    while (got.find(text) == std::string::npos) {
-      ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-      if (n <= 0) {
-        break;
-      }
-      got.append(buffer, static_cast<size_t>(n));
-    }
-    return got;
-  }
-  // True once the server has closed the connection.
-  bool WaitForClose() {
-    char buffer[256];
-    while (true) {
-      ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-      if (n <= 0) {
-        return true;
-      }
-    }
-  }
-
- private:
-  int m_fd;
-  bool m_connected = false;
-};
+using kiv::test::RawClient;
 
 // A server on a free loopback port with two recording routes, over a small
 // data folder with a link that leads out of it.
@@ -102,6 +53,7 @@ class WebScreenTest : public ::testing::Test {
         {"POST", "/api/upload", [this](const HttpRequest& request) { return Record(request); },
          kUploadLimit},
         {"GET", "/api/hold", [this](const HttpRequest&) { return Hold(); }},
+        {"GET", "/api/long", [this](const HttpRequest&) { return HoldLong(); }, 0, Lane::Long},
         {"GET", "/api/big",
          [](const HttpRequest&) {
            return JsonReply(200, "\"" + std::string(kBigAnswer, 'x') + "\"");
@@ -127,6 +79,18 @@ class WebScreenTest : public ::testing::Test {
     m_released.wait(lock, [this] { return m_release; });
     return JsonReply(200, "{}");
   }
+  // Long work that keeps its place in the long lane until Release.
+  HttpResponse HoldLong() {
+    std::unique_lock lock(m_mutex);
+    ++m_longHolding;
+    m_released.wait(lock, [this] { return m_release; });
+    return JsonReply(200, "{}");
+  }
+  size_t LongHolding() {
+    std::lock_guard lock(m_mutex);
+    return m_longHolding;
+  }
+
   void Release() {
     {
       std::lock_guard lock(m_mutex);
@@ -163,6 +127,7 @@ class WebScreenTest : public ::testing::Test {
   std::condition_variable m_released;
   bool m_release = false;
   bool m_holding = false;
+  size_t m_longHolding = 0;
   std::unique_ptr<WebScreen> m_screen;
   std::unique_ptr<httplib::Client> m_client;
 };
@@ -502,6 +467,64 @@ TEST_F(WebScreenTest, AnswersClientsThatHalfCloseAfterTheirRequest) {
     EXPECT_EQ(answers, static_cast<size_t>(requests)) << answer;
     EXPECT_NE(answer.find("\"q\":\"one\""), std::string::npos) << answer;
   }
+}
+
+// Given paths with a NUL or another control character (the NUL cut the
+// path short where it met the file system, serving another file), in the
+// data file's name or in the request's own path, we should refuse them with
+// 400 and read no file.
+TEST_F(WebScreenTest, RefusesPathsWithControlCharacters) {
+  for (const char* path : {"KivModes/KivPhone.txt%00.png", "KivModes/KivPhone.txt%0a",
+                           "KivModes%01/KivPhone.txt", "KivModes/KivPhone.txt%7f"}) {
+    httplib::Result got = m_client->Get(std::string("/api/file?path=") + path, Authorised());
+    ASSERT_TRUE(got) << path;
+    EXPECT_EQ(got->status, 400) << path;
+    EXPECT_TRUE(json::parse(got->body).contains("error")) << path;
+  }
+  httplib::Result own = m_client->Get("/api/thing%00.png", Authorised());
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->status, 400);
+  EXPECT_EQ(json::parse(own->body)["error"], "Bad Request");
+  EXPECT_EQ(Heard(), 0u);
+}
+
+// Given more long requests than run at once, the quick requests should be
+// answered while every long one still runs or waits its turn, and long ones
+// beyond those that may wait should be refused with 503 at once; the ones
+// taken are all answered in the end.
+TEST_F(WebScreenTest, AnswersQuickRequestsWhileLongWorkRuns) {
+  HttpLimits limits;
+  limits.longWorkers = 2;
+  limits.longWaiting = 2;
+  Start(limits);
+  const std::string request = "GET /api/long?token=" + std::string(kToken) +
+                              " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_screen->port()) +
+                              "\r\n\r\n";
+  std::vector<std::unique_ptr<RawClient>> long_;
+  for (int i = 0; i < 4; ++i) {
+    long_.push_back(std::make_unique<RawClient>(m_screen->port()));
+    ASSERT_TRUE(long_.back()->Send(request));
+  }
+  ASSERT_TRUE(kiv::test::Eventually([&] { return LongHolding() == 2; }));
+  for (int i = 0; i < 2 * static_cast<int>(HttpLimits{}.workers); ++i) {
+    httplib::Result quick = m_client->Get("/api/thing", Authorised());
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(quick->status, 200);
+  }
+  // The fifth finds two running and two waiting.
+  RawClient fifth(m_screen->port());
+  ASSERT_TRUE(fifth.Send(request));
+  std::string refused = fifth.ReadUntil("}");
+  EXPECT_EQ(Status(refused), "HTTP/1.1 503 Service Unavailable");
+  EXPECT_NE(
+      refused.find(R"({"error":"busy with other long requests; try again when they are done"})"),
+      std::string::npos);
+  EXPECT_EQ(LongHolding(), 2u);
+  Release();
+  for (auto& client : long_) {
+    EXPECT_EQ(Status(client->ReadUntil("{}")), "HTTP/1.1 200 OK");
+  }
+  EXPECT_EQ(LongHolding(), 4u);
 }
 
 }  // namespace

@@ -114,11 +114,15 @@ Connection& TheConnection() {
 
 // Set when the store could not keep a change: a full disk, a failed write.
 std::atomic<bool> g_writeLost{false};
+// Writes rolled back so far, by a call or by SQLite after a failed write:
+// what was read back from them (a key's id) may be gone.
+std::atomic<uint64_t> g_undone{0};
 
 int NoteLoss(int rc) {
   const int primary = rc & 0xff;
   if (primary == SQLITE_FULL || primary == SQLITE_IOERR) {
     g_writeLost = true;
+    ++g_undone;
   }
   return rc;
 }
@@ -168,6 +172,9 @@ bool RunFixed(StatementPool& pool, std::string_view sql) {
   int rc = NoteLoss(sqlite3_step(statement));
   sqlite3_reset(statement);
   idle.push_back(statement);
+  if (sql.starts_with("ROLLBACK") || (rc != SQLITE_DONE && sql == "COMMIT")) {
+    ++g_undone;
+  }
   return rc == SQLITE_DONE;
 }
 
@@ -429,6 +436,20 @@ int64_t DbSession::LastInsertId() const {
 
 int DbSession::Changes() const {
   return sqlite3_changes(m_db);
+}
+
+uint64_t DbSession::DataVersion() const {
+  // The pragma sees other connections' commits as of now; the file's own
+  // count also takes this connection's.
+  Statement query = Prepare("PRAGMA data_version");
+  uint64_t others = query.Next() ? static_cast<uint64_t>(query.Int(0)) : 0;
+  unsigned int file = 0;
+  sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &file);
+  return (others << 32) ^ file;
+}
+
+uint64_t DbSession::UndoneWrites() const {
+  return g_undone;
 }
 
 bool DbSession::InTransaction() const {

@@ -49,6 +49,8 @@ class Statement {
   std::string Text(int column) const;
   std::vector<uint8_t> Blob(int column) const;
   bool IsNull(int column) const;
+  // Whether it prepared (its tables exist).
+  bool Valid() const { return m_stmt != nullptr; }
 
  private:
   void JoinBurst();
@@ -75,6 +77,12 @@ class DbSession {
   int64_t LastInsertId() const;
   int Changes() const;
   bool InTransaction() const;
+  // How many writes of this process have been rolled back so far: a count
+  // that moved may have taken away rows read since.
+  uint64_t UndoneWrites() const;
+  // Moves with every commit to the file, this connection's or another's
+  // (read afresh outside a transaction); cheaper than reading any table.
+  uint64_t DataVersion() const;
   // Which of the connections this process has opened, counted from 1.
   uint64_t Connection() const { return m_connection; }
 

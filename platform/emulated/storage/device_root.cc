@@ -1,8 +1,14 @@
 #include "platform/emulated/storage/device_root.h"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -105,6 +111,108 @@ std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& dir,
   return std::nullopt;
 }
 
+struct ResolvedFolder {
+  std::filesystem::path host;
+  bool existing = true;  // false once a component is missing
+};
+
+// Resolves the folder one component at a time. None when the way passes a
+// link: a link may stand for a file (a program), but a folder reached
+// through one would lie outside the device.
+std::optional<ResolvedFolder> ResolveFolder(const std::filesystem::path& top,
+                                            const std::vector<std::u16string>& parts) {
+  ResolvedFolder folder{top};
+  for (const std::u16string& part : parts) {
+    if (auto found = FindEntry(folder.host, part)) {
+      folder.host = *found;
+      std::error_code error;
+      if (std::filesystem::is_symlink(folder.host, error)) {
+        return std::nullopt;
+      }
+      continue;
+    }
+    folder.existing = false;
+    folder.host /= WideToMultiByte(part);
+  }
+  return folder;
+}
+
+// Whether the host folder is still a folder reached through no link at
+// all: one system call for the whole way.
+bool IsPlainFolder(const std::filesystem::path& host) {
+  open_how how{};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  long fd = ::syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+  if (fd < 0) {
+    return false;
+  }
+  ::close(static_cast<int>(fd));
+  return true;
+}
+
+// The host folders of device folders this process has resolved, by the
+// device path as spelled. A cached folder is used only while the whole way
+// to it is still made of folders, no link (checked at each use); a folder
+// removed, renamed or swapped for a link fails the check and is resolved
+// again from fs/. Where the check cannot be made (no openat2, or links on
+// the way to the device itself) every path is resolved in full.
+class FolderCache {
+ public:
+  std::optional<ResolvedFolder> Resolve(const std::filesystem::path& top,
+                                        const std::vector<std::u16string>& parts) {
+    if (parts.empty()) {
+      return ResolvedFolder{top};
+    }
+    std::u16string key;
+    for (const std::u16string& part : parts) {
+      key += u'\\' + part;
+    }
+    if (std::optional<std::filesystem::path> cached = Find(top, key)) {
+      return ResolvedFolder{*cached};
+    }
+    std::optional<ResolvedFolder> folder = ResolveFolder(top, parts);
+    if (folder && folder->existing && IsPlainFolder(folder->host)) {
+      std::lock_guard lock(m_mutex);
+      m_folders[key] = folder->host;
+    }
+    return folder;
+  }
+
+ private:
+  std::optional<std::filesystem::path> Find(const std::filesystem::path& top,
+                                            const std::u16string& key) {
+    std::optional<std::filesystem::path> host;
+    {
+      std::lock_guard lock(m_mutex);
+      if (top.native() != m_top.native()) {
+        m_folders.clear();
+        m_top = top;
+      }
+      auto found = m_folders.find(key);
+      if (found == m_folders.end()) {
+        return std::nullopt;
+      }
+      host = found->second;
+    }
+    if (IsPlainFolder(*host)) {
+      return host;
+    }
+    std::lock_guard lock(m_mutex);
+    m_folders.erase(key);
+    return std::nullopt;
+  }
+
+  std::mutex m_mutex;
+  std::filesystem::path m_top;
+  std::unordered_map<std::u16string, std::filesystem::path> m_folders;
+};
+
+FolderCache& TheFolders() {
+  static FolderCache* folders = new FolderCache;  // used by threads at exit
+  return *folders;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> DeviceRoot() {
@@ -148,31 +256,31 @@ std::optional<std::filesystem::path> HostPath(std::u16string_view devicePath) {
   if (!root) {
     return std::nullopt;
   }
-  std::filesystem::path host = *root / "fs";
-  bool existing = true;
-  for (const std::u16string& part : SplitDevicePath(devicePath)) {
-    if (part == u".") {
-      continue;
-    }
+  std::vector<std::u16string> parts;
+  for (std::u16string& part : SplitDevicePath(devicePath)) {
     if (part == u".." || part.find(u'\0') != std::u16string::npos) {
       return std::nullopt;
     }
-    // A link may stand for a file (a program); a folder reached through
-    // one would lie outside the device.
-    std::error_code error;
-    if (existing && std::filesystem::is_symlink(host, error) && host != *root / "fs") {
-      return std::nullopt;
+    if (part != u".") {
+      parts.push_back(std::move(part));
     }
-    if (existing) {
-      if (auto found = FindEntry(host, part)) {
-        host = *found;
-        continue;
-      }
-      existing = false;
-    }
-    host /= WideToMultiByte(part);
   }
-  return host;
+  std::filesystem::path top = *root / "fs";
+  if (parts.empty()) {
+    return top;
+  }
+  std::u16string leaf = std::move(parts.back());
+  parts.pop_back();
+  std::optional<ResolvedFolder> folder = TheFolders().Resolve(top, parts);
+  if (!folder) {
+    return std::nullopt;
+  }
+  if (folder->existing) {
+    if (auto found = FindEntry(folder->host, leaf)) {
+      return *found;
+    }
+  }
+  return folder->host / WideToMultiByte(leaf);
 }
 
 }  // namespace platform::emulated

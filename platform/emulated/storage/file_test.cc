@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "platform/emulated/storage/device_root.h"
 
@@ -76,6 +78,67 @@ TEST_F(FileTest, DevicePathsNeverLeaveTheDevice) {
   SaveTextFile(u"\\" + std::u16string(outside.begin(), outside.end()), u"x");
   EXPECT_FALSE(SaveTextFile(u"\\Windows\\Link\\written.txt", u"x"));
   EXPECT_TRUE(fs::is_empty(m_root / "outside"));
+}
+
+struct MovedFolderCase {
+  const char* what;
+  std::function<void(const fs::path& root)> move;
+  std::optional<fs::path> host;  // under fs/, for the same device path
+};
+
+// Given a folder this process has resolved and written in, changed on the
+// host afterwards, we should resolve the path again as if for the first
+// time: refused where the way now passes a link, the new folder where one
+// of another case took its place.
+TEST_F(FileTest, AFolderChangedAfterUseIsResolvedAgain) {
+  const MovedFolderCase cases[] = {
+      {"the folder swapped for a link out",
+       [](const fs::path& root) {
+         fs::rename(root / "fs/Windows/Data", root / "outside/Data");
+         fs::create_directory_symlink(root / "outside/Data", root / "fs/Windows/Data");
+       },
+       std::nullopt},
+      {"a folder on the way swapped for a link out",
+       [](const fs::path& root) {
+         fs::rename(root / "fs/Windows", root / "outside/Windows");
+         fs::create_directory_symlink(root / "outside/Windows", root / "fs/Windows");
+       },
+       std::nullopt},
+      {"the folder swapped for a link inside",
+       [](const fs::path& root) {
+         fs::rename(root / "fs/Windows/Data", root / "fs/Data");
+         fs::create_directory_symlink(root / "fs/Data", root / "fs/Windows/Data");
+       },
+       std::nullopt},
+      {"the folder made again in another case",
+       [](const fs::path& root) {
+         fs::remove_all(root / "fs/Windows/Data");
+         fs::create_directory(root / "fs/Windows/DATA");
+       },
+       fs::path("Windows/DATA/a.txt")},
+  };
+  for (const MovedFolderCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(m_root / "outside");
+    fs::create_directories(Host("Windows/Data"));
+    ASSERT_TRUE(SaveTextFile(u"\\Windows\\Data\\a.txt", u"before"));
+    const std::string before = Get("Windows/Data/a.txt");
+    ASSERT_EQ(emulated::HostPath(u"\\Windows\\Data\\a.txt"), Host("Windows/Data/a.txt"));
+    c.move(m_root);
+    std::optional<fs::path> expected;
+    if (c.host) {
+      expected = m_root / "fs" / *c.host;
+    }
+    EXPECT_EQ(emulated::HostPath(u"\\Windows\\Data\\a.txt"), expected);
+    EXPECT_EQ(SaveTextFile(u"\\Windows\\Data\\a.txt", u"after"), c.host.has_value());
+    if (!c.host) {
+      EXPECT_EQ(Get("Windows/Data/a.txt"), before);  // read through the link: untouched
+    }
+    fs::remove_all(m_root / "outside");
+    fs::remove_all(Host("Windows"));
+    fs::remove_all(Host("Data"));
+    fs::create_directories(Host("Windows/Rings"));
+  }
 }
 
 // Given temporary files of saves cut short, the next save of the same file

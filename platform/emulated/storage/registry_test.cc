@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "platform/codepage.h"
+#include "platform/emulated/storage/device_db.h"
+#include "platform/emulated/storage/device_db_test_util.h"
 #include "platform/emulated/storage/device_root.h"
 #include "tests/support/test_device.h"
 
@@ -143,6 +145,64 @@ TEST_F(RegistryTest, OneShotHelpersNeverCreateKeys) {
   EXPECT_TRUE(RegWriteDword(Hive::CurrentUser, u"\\ControlPanel\\Volume", u"Volume", 0x33333333));
   EXPECT_EQ(RegReadDword(Hive::CurrentUser, u"ControlPanel\\Volume", u"volume"), 0x33333333u);
   EXPECT_EQ(RegReadDword(Hive::CurrentUser, u"\\Missing", u"V"), std::nullopt);
+}
+
+struct RemovalCase {
+  const char* what;
+  std::function<void(const std::filesystem::path& root)> remove;
+};
+
+// Given a key this process has opened (its id looked up once), removed
+// afterwards by each means there is, we should no longer open it, and a new
+// key of the same path should hold only its own values, never the old key's.
+TEST_F(RegistryTest, AKeyRemovedAfterItWasOpenedIsGone) {
+  const RemovalCase cases[] = {
+      {"taken out of its hive here",
+       [](const std::filesystem::path&) {
+         ASSERT_TRUE(kiv::test::TestDevice::RemoveRegistryKey(Hive::CurrentUser, u"\\Gone"));
+       }},
+      {"its parent deleted by another process",
+       [](const std::filesystem::path& root) {
+         ASSERT_TRUE(emulated::OtherProcess(root).Exec(
+             "DELETE FROM reg_key WHERE lname = 'gone' AND parent = 1"));
+       }},
+      {"renamed by another process",
+       [](const std::filesystem::path& root) {
+         ASSERT_TRUE(emulated::OtherProcess(root).Exec(
+             "UPDATE reg_key SET lname = 'moved', name = 'Moved' WHERE lname = 'gone'"));
+       }},
+  };
+  for (const RemovalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(RegKey::Create(Hive::CurrentUser, u"\\Gone\\Key")->SetDword(u"Old", 1));
+    ASSERT_TRUE(RegKey::Open(Hive::CurrentUser, u"\\Gone\\Key"));
+    ASSERT_TRUE(emulated::FlushDeviceWrites());
+    c.remove(m_device.root());
+    EXPECT_FALSE(RegKey::Open(Hive::CurrentUser, u"\\Gone\\Key"));
+    EXPECT_FALSE(RegWriteDword(Hive::CurrentUser, u"\\Gone\\Key", u"Old", 2));
+    std::optional<RegKey> fresh = RegKey::Create(Hive::CurrentUser, u"\\Gone\\Key");
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->ValueCount(), 0u);
+    EXPECT_EQ(RegKey::Open(Hive::CurrentUser, u"\\Gone")->SubKeyCount(), 1u);
+    kiv::test::TestDevice::RemoveRegistryKey(Hive::CurrentUser, u"\\Gone");
+  }
+}
+
+// Given a key made inside a write that was rolled back, we should not open
+// it afterwards: its id went with the write.
+TEST_F(RegistryTest, AKeyMadeInAWriteRolledBackIsGone) {
+  {
+    std::optional<emulated::DbSession> db = emulated::OpenDeviceDb();
+    ASSERT_TRUE(db);
+    emulated::Transaction undone(*db);
+    ASSERT_TRUE(undone.Active());
+    ASSERT_TRUE(RegKey::Create(Hive::CurrentUser, u"\\Undone\\Key"));
+    ASSERT_TRUE(RegKey::Open(Hive::CurrentUser, u"\\Undone\\Key"));
+  }
+  EXPECT_FALSE(RegKey::Open(Hive::CurrentUser, u"\\Undone\\Key"));
+  EXPECT_FALSE(RegKey::Open(Hive::CurrentUser, u"\\Undone"));
+  ASSERT_TRUE(RegKey::Create(Hive::CurrentUser, u"\\Undone\\Key")->SetDword(u"V", 3));
+  EXPECT_EQ(RegReadDword(Hive::CurrentUser, u"\\Undone\\Key", u"V"), 3u);
 }
 
 struct JournalCase {

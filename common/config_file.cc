@@ -83,6 +83,10 @@ bool ConfigFile::Open(std::u16string_view path, Access access) {
   return true;
 }
 
+bool ConfigFile::CanOpen(std::u16string_view path) {
+  return platform::MappedFile::CanOpen(path);
+}
+
 std::u16string ConfigFile::GetValue(std::u16string_view key, Fallback fallback,
                                     size_t fixedLength) const {
   std::u16string missing = fallback == Fallback::Key ? std::u16string(key) : std::u16string();

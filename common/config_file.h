@@ -27,6 +27,8 @@ class ConfigFile {
   // Maps the file and loads its text (zero bytes left out). A missing,
   // empty or unmappable file leaves the text empty and yields false.
   bool Open(std::u16string_view path, Access access = Access::Read);
+  // Whether Open would take the file, without mapping or reading it.
+  static bool CanOpen(std::u16string_view path);
 
   // fixedLength 0 reads up to the entry's ">"; n > 0 reads n characters
   // (fewer at the end of the text) and does not look for the ">".

@@ -18,6 +18,8 @@ namespace platform {
 class MappedFile {
  public:
   static std::optional<MappedFile> Open(std::u16string_view path);
+  // Whether Open would take the file, without mapping it.
+  static bool CanOpen(std::u16string_view path);
   MappedFile(MappedFile&&) noexcept;
   MappedFile& operator=(MappedFile&&) noexcept;
   ~MappedFile();

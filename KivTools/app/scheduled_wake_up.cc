@@ -20,7 +20,7 @@ void EndLockHold() {
   const std::u16string targetPath = ModeFilePath(target);
   // "-1" (nothing recorded) or a deleted mode must not become the current
   // mode: the device would be left without one.
-  if (ConfigFile().Open(targetPath)) {
+  if (ConfigFile::CanOpen(targetPath)) {
     RecordedSwitch change(SwitchTo(target, {{keys::kDefaultMode, target}}));
     if (change.Begin()) {
       change.Apply();

@@ -44,7 +44,7 @@ SwitchState ReadSwitchState(std::u16string_view installFolder) {
 
 bool ModeExists(std::u16string_view installFolder, int mode) {
   return mode >= kFirstMode && mode <= kLastMode &&
-         ConfigFile().Open(ModeFilePathIn(installFolder, ToText(mode)));
+         ConfigFile::CanOpen(ModeFilePathIn(installFolder, ToText(mode)));
 }
 
 std::u16string ModeName(std::u16string_view installFolder, std::u16string_view mode) {

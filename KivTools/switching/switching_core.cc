@@ -105,7 +105,7 @@ bool CompleteRecordedSwitch() {
   if (record->heldByCall && ReadsAs(ReadGlobalValue(keys::kOnCall)) == 1) {
     return false;  // still held: the call's end completes it
   }
-  if (!ConfigFile().Open(ModeFilePath(record->mode))) {
+  if (!ConfigFile::CanOpen(ModeFilePath(record->mode))) {
     return ClearSwitchRecord();  // the mode is gone: nothing to complete
   }
   RecordedSwitch completion(*record);
@@ -122,7 +122,7 @@ void SetModeByHand(int mode) {
     return;
   }
   const std::u16string modePath = ModeFilePath(mode);
-  if (!ConfigFile().Open(modePath)) {
+  if (!ConfigFile::CanOpen(modePath)) {
     return;
   }
   const std::u16string modeText = ToText(mode);

@@ -28,7 +28,7 @@ bool IsLockHeld() {
 void SwitchFromMenu(int mode) {
   SwitchGuard guard;
   const std::u16string path = ModeFilePath(mode);
-  if (ConfigFile().Open(path)) {
+  if (ConfigFile::CanOpen(path)) {
     SwitchAutomatically(mode);  // the same steps: the settings, then the current mode
   }
 }
@@ -36,7 +36,7 @@ void SwitchFromMenu(int mode) {
 void SwitchFromIndicator(int mode) {
   SwitchGuard guard;
   const std::u16string path = ModeFilePath(mode);
-  if (!ConfigFile().Open(path)) {
+  if (!ConfigFile::CanOpen(path)) {
     // The hold ends all the same: a calendar hold would otherwise outlive
     // its appointment.
     WriteGlobalValue(keys::kSwitchOption, kHoldFree);
@@ -112,7 +112,7 @@ void StopLock() {
   WriteGlobalValue(keys::kSwitchOption, kHoldFree);
   const std::u16string target = ReadGlobalValue(keys::kSwitchMode);
   // A mode deleted during the lock must not become the current mode.
-  if (ReadsAs(current) != ReadsAs(target) && ConfigFile().Open(ModeFilePath(target))) {
+  if (ReadsAs(current) != ReadsAs(target) && ConfigFile::CanOpen(ModeFilePath(target))) {
     RecordedSwitch change(SwitchTo(target, {{keys::kDefaultMode, target}}));
     if (change.Begin()) {
       change.Apply();

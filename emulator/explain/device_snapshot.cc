@@ -21,12 +21,11 @@ struct SchemaEntry {
   std::string sql;
 };
 
-// Tables first, so that their rows go in before the indexes are built and
-// with no trigger to fire.
+// Tables first, so that their rows go in before the indexes are built.
 std::vector<SchemaEntry> Schema(const em::DbSession& db) {
   em::Statement query = db.Prepare(
       "SELECT type, name, sql FROM main.sqlite_master WHERE sql IS NOT NULL "
-      "AND name NOT LIKE 'sqlite_%' ORDER BY type = 'index', type = 'trigger', rowid");
+      "AND name NOT LIKE 'sqlite_%' ORDER BY type = 'index', rowid");
   std::vector<SchemaEntry> entries;
   while (query.Next()) {
     entries.push_back({query.Text(0), query.Text(1), query.Text(2)});
@@ -36,11 +35,9 @@ std::vector<SchemaEntry> Schema(const em::DbSession& db) {
 
 // The statement that makes the entry in the copy: its stored text names no
 // database ("CREATE TABLE name(...", "CREATE INDEX name ON ..."), so the
-// copy's goes before the name (a trigger's table and body are then the
-// copy's too).
+// copy's goes before the name.
 std::string InCopy(const SchemaEntry& entry) {
-  for (std::string_view prefix :
-       {"CREATE TABLE ", "CREATE INDEX ", "CREATE UNIQUE INDEX ", "CREATE TRIGGER "}) {
+  for (std::string_view prefix : {"CREATE TABLE ", "CREATE INDEX ", "CREATE UNIQUE INDEX "}) {
     if (entry.sql.starts_with(prefix)) {
       return std::string(prefix) + "copy." + entry.sql.substr(prefix.size());
     }

@@ -49,8 +49,6 @@ class Statement {
   std::string Text(int column) const;
   std::vector<uint8_t> Blob(int column) const;
   bool IsNull(int column) const;
-  // Whether it prepared (its tables exist).
-  bool Valid() const { return m_stmt != nullptr; }
 
  private:
   void JoinBurst();

@@ -258,22 +258,38 @@ std::optional<fs::path> PathToChange(std::u16string_view path) {
 
 }  // namespace
 
-std::optional<MappedFile> MappedFile::Open(std::u16string_view path) {
+namespace {
+
+// The open file a mapping takes: a readable regular file of the device, not
+// empty (a file of length zero counts as missing); -1 for none.
+int OpenForMapping(std::u16string_view path, bool& writable, size_t& size) {
   std::optional<fs::path> host = DataPath(path);
   if (!host) {
-    return std::nullopt;
+    return -1;
   }
   struct stat info {};
   if (::stat(host->c_str(), &info) != 0 || !IsReadable(*host, info)) {
-    return std::nullopt;
+    return -1;
   }
-  bool writable = IsWritable(*host, info);
+  writable = IsWritable(*host, info);
+  int fd = OpenRegularFile(*host, writable ? O_RDWR : O_RDONLY);
+  if (fd >= 0 && (::fstat(fd, &info) != 0 || info.st_size == 0)) {
+    ::close(fd);
+    return -1;
+  }
+  size = static_cast<size_t>(info.st_size);
+  return fd;
+}
+
+}  // namespace
+
+std::optional<MappedFile> MappedFile::Open(std::u16string_view path) {
+  bool writable = false;
   MappedFile file;
-  file.m_fd = OpenRegularFile(*host, writable ? O_RDWR : O_RDONLY);
-  if (file.m_fd < 0 || ::fstat(file.m_fd, &info) != 0 || info.st_size == 0) {
+  file.m_fd = OpenForMapping(path, writable, file.m_size);
+  if (file.m_fd < 0) {
     return std::nullopt;
   }
-  file.m_size = static_cast<size_t>(info.st_size);
   int protection = writable ? PROT_READ | PROT_WRITE : PROT_READ;
   void* view = ::mmap(nullptr, file.m_size, protection, MAP_SHARED, file.m_fd, 0);
   if (view == MAP_FAILED) {
@@ -281,6 +297,17 @@ std::optional<MappedFile> MappedFile::Open(std::u16string_view path) {
   }
   file.m_view = static_cast<uint8_t*>(view);
   return file;
+}
+
+bool MappedFile::CanOpen(std::u16string_view path) {
+  bool writable = false;
+  size_t size = 0;
+  int fd = OpenForMapping(path, writable, size);
+  if (fd < 0) {
+    return false;
+  }
+  ::close(fd);
+  return true;
 }
 
 MappedFile::MappedFile(MappedFile&& other) noexcept {

@@ -90,6 +90,7 @@ TEST_F(HostileFileTest, DataOperationsRefuseWhatIsNoRegularFileOfTheDevice) {
     c.make();
     std::u16string path = DevicePath(c.name);
     EXPECT_FALSE(MappedFile::Open(path));
+    EXPECT_FALSE(MappedFile::CanOpen(path));
     EXPECT_FALSE(ReadFirstLine(path, 259));
     EXPECT_FALSE(ReadFileBytes(path));
     EXPECT_FALSE(CopyFile(path, DevicePath("copy.txt"), Overwrite::Yes));

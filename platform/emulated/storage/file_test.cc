@@ -183,9 +183,11 @@ TEST_F(FileTest, WithoutDeviceEveryOperationFails) {
 TEST_F(FileTest, MappingNeedsAnExistingNonEmptyFile) {
   Put("empty.txt", "");
   Put("one.txt", "<a : b>");
-  EXPECT_FALSE(MappedFile::Open(u"\\empty.txt"));
-  EXPECT_FALSE(MappedFile::Open(u"\\missing.txt"));
-  EXPECT_FALSE(MappedFile::Open(u"\\Windows"));
+  for (const char16_t* refused : {u"\\empty.txt", u"\\missing.txt", u"\\Windows"}) {
+    EXPECT_FALSE(MappedFile::Open(refused));
+    EXPECT_FALSE(MappedFile::CanOpen(refused));
+  }
+  EXPECT_TRUE(MappedFile::CanOpen(u"\\ONE.TXT"));
   std::optional<MappedFile> file = MappedFile::Open(u"\\ONE.TXT");
   ASSERT_TRUE(file);
   EXPECT_EQ(std::string(file->View().begin(), file->View().end()), "<a : b>");

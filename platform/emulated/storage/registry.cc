@@ -39,70 +39,25 @@ std::string FoldedName(std::u16string_view name) {
   return WideToMultiByte(platform::FoldCase(name));
 }
 
-// Key removals, counted by triggers: a key's row id stays its own until
-// the key is deleted or taken out of its parent (ids are never reused), so
-// a count that has not moved leaves every cached id good. None on a device
-// without the count yet.
-std::optional<int64_t> RemovalCount(const DbSession& db) {
-  Statement query = db.Prepare("SELECT count FROM reg_key_removals");
-  if (!query.Valid()) {
-    return std::nullopt;
-  }
-  return query.Next() ? query.Int(0) : 0;
-}
-
-// Made once per device, in a transaction of its own (one inside a burst
-// could be undone with it); none while one is open.
-bool AddRemovalCount(const DbSession& db) {
-  if (db.InTransaction()) {
-    return false;
-  }
-  if (db.Exec(R"sql(
-BEGIN IMMEDIATE;
-CREATE TABLE IF NOT EXISTS reg_key_removals(
-  id INTEGER PRIMARY KEY CHECK (id = 1), count INTEGER NOT NULL);
-CREATE TRIGGER IF NOT EXISTS reg_key_deleted AFTER DELETE ON reg_key BEGIN
-  INSERT INTO reg_key_removals VALUES (1, 1) ON CONFLICT(id) DO UPDATE SET count = count + 1;
-END;
-CREATE TRIGGER IF NOT EXISTS reg_key_moved AFTER UPDATE OF parent, lname ON reg_key BEGIN
-  INSERT INTO reg_key_removals VALUES (1, 1) ON CONFLICT(id) DO UPDATE SET count = count + 1;
-END;
-COMMIT;)sql")) {
-    return true;
-  }
-  if (db.InTransaction()) {
-    db.Exec("ROLLBACK");
-  }
-  return false;
-}
-
 // The ids of keys this process has looked up, by parent and folded name:
-// no look-up a path component. The removal count is read again after any
-// commit to the file (this process's or another's), and the cache emptied
-// when the count moved, on another connection, and when a write of this
-// process was undone (a key it made may be gone with it). A key removed by
-// this process inside an uncommitted burst would be seen at its commit:
-// program code never removes keys, and tests commit every call.
+// no look-up a path component while nothing could have moved a key. A key's
+// row id stays its own until the key is deleted or taken out of its parent
+// (ids are never reused), and either is a commit: the cache is emptied
+// after any commit to the file (this process's or another's), on another
+// connection, and when a write of this process was undone (a key it made
+// may be gone with it). A key removed by this process inside its own
+// uncommitted burst would be seen at the burst's commit: program code never
+// removes keys, and tests commit every call.
 class KeyIds {
  public:
-  // The cache, emptied if anything could have moved its keys; none when it
-  // cannot be trusted (no removal count): look every key up.
-  KeyIds* Check(const DbSession& db) {
+  // The cache, emptied if anything could have moved its keys.
+  KeyIds& Check(const DbSession& db) {
     const Stamp stamp{db.Connection(), db.UndoneWrites(), db.DataVersion()};
-    if (stamp == m_stamp) {
-      return this;  // nothing committed since the count was read
-    }
-    std::optional<int64_t> removals = RemovalCount(db);
-    if (!removals && !(AddRemovalCount(db) && (removals = RemovalCount(db)))) {
-      return nullptr;
-    }
-    if (stamp.connection != m_stamp.connection || stamp.undone != m_stamp.undone ||
-        *removals != m_removals) {
+    if (stamp != m_stamp) {
       m_ids.clear();
-      m_removals = *removals;
+      m_stamp = stamp;
     }
-    m_stamp = stamp;
-    return this;
+    return *this;
   }
   std::optional<int64_t> Find(int64_t parent, const std::string& name) const {
     auto found = m_ids.find({parent, name});
@@ -120,7 +75,6 @@ class KeyIds {
     bool operator==(const Stamp&) const = default;
   };
   Stamp m_stamp;
-  int64_t m_removals = -1;
   std::map<std::pair<int64_t, std::string>, int64_t> m_ids;
 };
 
@@ -139,29 +93,24 @@ std::optional<int64_t> LookUpChild(const DbSession& db, int64_t parent, const st
   return query.Int(0);
 }
 
-std::optional<int64_t> FindChild(const DbSession& db, KeyIds* ids, int64_t parent,
+std::optional<int64_t> FindChild(const DbSession& db, KeyIds& ids, int64_t parent,
                                  std::u16string_view name) {
   std::string lname = FoldedName(name);
-  if (ids == nullptr) {
-    return LookUpChild(db, parent, lname);
-  }
-  if (std::optional<int64_t> id = ids->Find(parent, lname)) {
+  if (std::optional<int64_t> id = ids.Find(parent, lname)) {
     return id;
   }
   std::optional<int64_t> id = LookUpChild(db, parent, lname);
   if (id) {
-    ids->Add(parent, std::move(lname), *id);
+    ids.Add(parent, std::move(lname), *id);
   }
   return id;
 }
 
 // The child key, created when missing; `created` tells whether it was.
-std::optional<int64_t> FindOrCreateChild(const DbSession& db, KeyIds* ids, int64_t parent,
+std::optional<int64_t> FindOrCreateChild(const DbSession& db, KeyIds& ids, int64_t parent,
                                          std::u16string_view name, bool& created) {
-  if (ids != nullptr) {
-    if (std::optional<int64_t> id = ids->Find(parent, FoldedName(name))) {
-      return id;
-    }
+  if (std::optional<int64_t> id = ids.Find(parent, FoldedName(name))) {
+    return id;
   }
   Statement insert = db.Prepare(
       "INSERT INTO reg_key(parent, name, lname) VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
@@ -201,7 +150,7 @@ std::optional<RegKey> RegKey::Open(Hive hive, std::u16string_view path) {
   if (!db) {
     return std::nullopt;
   }
-  KeyIds* ids = TheKeyIds().Check(*db);
+  KeyIds& ids = TheKeyIds().Check(*db);
   int64_t id = RootId(hive);
   for (const std::u16string& part : SplitKeyPath(path)) {
     std::optional<int64_t> child = FindChild(*db, ids, id, part);
@@ -222,7 +171,7 @@ std::optional<RegKey> RegKey::Create(Hive hive, std::u16string_view path) {
   if (!transaction.Active()) {
     return std::nullopt;
   }
-  KeyIds* ids = TheKeyIds().Check(*db);
+  KeyIds& ids = TheKeyIds().Check(*db);
   int64_t id = RootId(hive);
   bool created = false;
   for (const std::u16string& part : SplitKeyPath(path)) {

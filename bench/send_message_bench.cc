@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "bench/bench_device.h"
+#include "platform/emulated/storage/device_db.h"
 #include "platform/window.h"
 #include "tests/support/peer_messages.h"
 #include "tests/support/peer_process.h"
@@ -28,6 +29,20 @@ void BM_CrossProcessSendMessage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CrossProcessSendMessage)->UseRealTime();
+
+// The same from a process whose device calls gather in bursts, as a
+// program's do.
+void BM_CrossProcessSendMessageInBurst(benchmark::State& state) {
+  BenchDevice();
+  test::PeerProcess peer("Bench Peer");
+  platform::emulated::EnableCallBursts();
+  platform::LParam value = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(platform::SendMessage(peer.hwnd(), test::kPeerDouble, 0, ++value));
+  }
+  platform::emulated::EndCallBursts();
+}
+BENCHMARK(BM_CrossProcessSendMessageInBurst)->UseRealTime();
 
 void BM_CrossThreadSendMessage(benchmark::State& state) {
   BenchDevice();

@@ -1,9 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "common/messages.h"
 #include "common/mode_windows.h"
 #include "platform/emulated/ipc/message_idle.h"
+#include "platform/emulated/storage/device_db.h"
+#include "platform/emulated/storage/device_db_test_util.h"
 #include "platform/window.h"
 #include "tests/support/peer_messages.h"
 #include "tests/support/peer_process.h"
@@ -52,6 +56,22 @@ TEST_F(MessagePeerTest, FindsThePeerByTitleAndGetsItsAnswers) {
   }
   EXPECT_EQ(m_device.JournalLines(since).front(), "SendMessage \"MsgPeer One\" 0x401 0 0");
   EXPECT_EQ(m_device.JournalLines(since).size(), 4u);
+}
+
+// Given a sender whose device calls burst, each send's journal row should
+// join the burst, once, and be committed by the time its send returns:
+// another connection sees every row then.
+TEST_F(MessagePeerTest, ABurstingSenderJournalsEachSendOnce) {
+  PeerProcess peer("MsgPeer Burst");
+  platform::emulated::OtherProcess other(m_device.root());
+  platform::emulated::EnableCallBursts(std::chrono::hours(1));
+  for (LParam sent = 1; sent <= 3; ++sent) {
+    EXPECT_EQ(platform::SendMessage(peer.hwnd(), kPeerDouble, 0, sent), sent * 2);
+    EXPECT_EQ(other.Text("SELECT count(*) FROM journal WHERE line LIKE "
+                         "'SendMessage \"MsgPeer Burst\" 0x401 0 %'"),
+              std::to_string(sent));
+  }
+  platform::emulated::EndCallBursts();
 }
 
 // Given a peer that sends back to this process while handling our send,

@@ -448,6 +448,10 @@ uint64_t DbSession::DataVersion() const {
   return (others << 32) ^ file;
 }
 
+bool DbSession::Bursts() const {
+  return m_pool->burst.enabled;
+}
+
 uint64_t DbSession::UndoneWrites() const {
   return g_undone;
 }

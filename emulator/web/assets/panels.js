@@ -509,7 +509,7 @@ async function showCall() {
   if (callBanner.dataset.shown !== shown) {
     callBanner.dataset.shown = shown;
     callBanner.textContent = text;
-    if (shaking) callBanner.appendChild(el("span", "vibration", " \u3030 vibrates"));
+    if (shaking) callBanner.appendChild(el("span", "vibration", " \u224B vibrates"));
     callBanner.classList.toggle("vibrates", shaking);
   }
   callBanner.hidden = !text;

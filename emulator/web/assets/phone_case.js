@@ -65,7 +65,7 @@ let soundPlayed = null;  // { file, path, time }
 const soundNode = el("p", "sound");
 soundNode.id = "sound";
 soundNode.setAttribute("aria-live", "polite");
-$("case-keys").after(soundNode);
+$("zoom").after(soundNode);
 
 async function readSounds() {
   const got = await api(`/api/journal?since=${soundSeq}&limit=1&call=PlaySound`);

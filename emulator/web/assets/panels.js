@@ -417,9 +417,14 @@ $("clock-run").onclick = async () => {
 };
 
 // "Monday 14 December 2026" of a device time.
+const weekdayNames = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
+                      "Saturday"];
+const monthNames = ["January", "February", "March", "April", "May", "June", "July", "August",
+                    "September", "October", "November", "December"];
 function longDate(text) {
-  return new Date(deviceMs(text)).toLocaleDateString("en-GB", {
-    weekday: "long", day: "numeric", month: "long", year: "numeric", timeZone: "UTC" });
+  const day = new Date(deviceMs(text));
+  return `${weekdayNames[day.getUTCDay()]} ${day.getUTCDate()} ` +
+         `${monthNames[day.getUTCMonth()]} ${day.getUTCFullYear()}`;
 }
 
 // A step of the frozen clock: { what: "by 1h", start: the work, done(result) }.
@@ -454,6 +459,7 @@ function momentField() {
   fieldError(input, match ? "" : "a date and a time");
   return match ? `${match[1]} ${match[2]}${match[3] || ":00"}` : null;
 }
+$("clock-moment").oninput = () => fieldError($("clock-moment"), "");
 $("clock-moment-set").onclick = async () => {
   const at = momentField();
   if (!at) return;

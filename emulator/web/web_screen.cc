@@ -36,6 +36,7 @@ constexpr Asset kAssets[] = {
     {"/controls.js", "controls.js", "text/javascript; charset=utf-8"},
     {"/screen.js", "screen.js", "text/javascript; charset=utf-8"},
     {"/switches.js", "switches.js", "text/javascript; charset=utf-8"},
+    {"/clock_panel.js", "clock_panel.js", "text/javascript; charset=utf-8"},
     {"/phone_case.js", "phone_case.js", "text/javascript; charset=utf-8"},
     {"/processes.js", "processes.js", "text/javascript; charset=utf-8"},
     {"/panels.js", "panels.js", "text/javascript; charset=utf-8"},

@@ -13,7 +13,6 @@ function forgetSwitchHeads() {
   switchHeads.clear();
 }
 
-// A filtered journal shows its calls at once: what a person looks for.
 function journalFiltered() {
   return Boolean($("journal-call").value || $("journal-process").value);
 }
@@ -50,7 +49,7 @@ function drawSwitchHead(head, calls) {
 }
 
 function showSwitchCalls(head) {
-  const open = head.open || journalFiltered();
+  const open = head.open;
   const toggle = head.row.cells[0].firstChild;
   const mark = open ? "\u25BE" : "\u25B8";
   if (toggle.textContent !== mark) toggle.textContent = mark;
@@ -65,13 +64,22 @@ function showSwitchCalls(head) {
 // Puts a heading above the calls of each switch that the journal shows;
 // rows and headings already there stay the same nodes.
 async function groupSwitches() {
-  const got = await api("/api/switches?last=100");
   const node = $("journal");
+  if (journalFiltered()) {
+    // A filtered journal is the calls that match, one after the other.
+    for (const head of switchHeads.values()) head.row.remove();
+    switchHeads.clear();
+    return;
+  }
+  const got = await api("/api/switches?last=100");
   const rows = [...node.querySelectorAll("tr[data-seq]")];
   for (const entry of got.switches || []) {
+    // Its own process's calls; another's made meanwhile stay in sight.
+    const process = entry.program.split("\\").pop().toLowerCase();
     const inside = rows.filter((row) => {
       const seq = Number(row.dataset.seq);
-      return seq >= entry.firstSeq && seq <= entry.lastSeq;
+      return seq >= entry.firstSeq && seq <= entry.lastSeq &&
+             row.dataset.process.toLowerCase() === process;
     });
     let head = switchHeads.get(entry.firstSeq);
     if (!inside.length) {

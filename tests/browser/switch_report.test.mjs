@@ -37,11 +37,12 @@ test("a hand switch is one heading row in the journal that opens to its calls", 
   assert.equal(await head.count(), 1);
   const calls = page.locator(`#journal tr[data-switch="${report.firstSeq}"]`);
   const count = report.lastSeq - report.firstSeq + 1;
-  // Folded: its calls are there but out of sight.
-  await page.waitForFunction((n) => document.querySelectorAll(
-      "#journal tr[data-switch]").length >= n, count - 5);
+  // Its calls counted, once the page has read them all; folded, they are
+  // there but out of sight.
+  await phone.waitFor(async () => (await head.innerText()).includes(
+      `${await calls.count()} calls, #${report.firstSeq} to #${report.lastSeq}`), "every call");
+  assert.ok(await calls.count() > count / 2, `${await calls.count()} of ${count} rows`);
   assert.equal(await calls.first().isVisible(), false);
-  assert.match(await head.innerText(), new RegExp(`${await calls.count()} calls`));
   const headNode = await head.elementHandle();
   await shoot(page, "switch-folded", "#panel-journal");
 

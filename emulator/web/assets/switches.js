@@ -1,5 +1,5 @@
 // What each switch of mode did, from the device's switch report: in the
-// journal a heading row a switch that folds its calls and opens to them, on
+// journal a heading row for each switch that folds its calls and opens to them, on
 // the dashboard what the last switch changed, and from "Why this mode" a
 // link to the switch's entry.
 "use strict";
@@ -34,8 +34,7 @@ function switchHead(entry) {
 function drawSwitchHead(head, calls) {
   const { entry, row } = head;
   row.dataset.firstSeq = entry.firstSeq;
-  row.dataset.title = entry.title;
-  const [toggle, time, process, title] = row.cells;
+  const [, time, process, title] = row.cells;
   const program = entry.program.split("\\").pop();
   drawIfChanged(row, [entry.title, entry.cause, entry.time, entry.lastSeq, calls, program], () => {
     time.textContent = entry.time;
@@ -44,7 +43,6 @@ function drawSwitchHead(head, calls) {
                           el("span", "hint", `  ${calls} calls, #${entry.firstSeq} to ` +
                                              `#${entry.lastSeq}`));
   });
-  toggle.dataset.calls = calls;
   showSwitchCalls(head);
 }
 

@@ -27,11 +27,10 @@ test("a hand switch is one heading row in the journal that opens to its calls", 
   await page.click("#tab-journal");
   // The page taps the home screen's Loud link, as a person would.
   await page.locator("#screen .home .link", { hasText: /^Loud$/ }).click();
-  let report;
-  await phone.waitFor(() => {
-    report = lastSwitch();
-    return report.title === "Normal -> Loud";
-  }, "the switch");
+  await phone.waitFor(() => lastSwitch().title === "Normal -> Loud", "the switch");
+  // The switch's span is known once the device has done with it.
+  phone.settle();
+  const report = lastSwitch();
   const head = page.locator("#journal tr.switch-head", { hasText: "Normal -> Loud  by hand" });
   await head.waitFor();
   assert.equal(await head.count(), 1);

@@ -5,6 +5,7 @@
 #include "emulator/app/device_api.h"
 #include "emulator/explain/device_view.h"
 #include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/journal_entries.h"
 
 namespace emulator {
@@ -36,6 +37,18 @@ bool DatabaseWritten(const std::set<fs::path>& paths) {
     }
   }
   return false;
+}
+
+// A writer makes its commit visible (in the shared-memory index, which
+// tells no watcher) only after the log writes that woke us: a read at once
+// may still see the device before them, and nothing would wake us again.
+// Holding the write lock once waits until that commit is whole; it writes
+// nothing.
+void AwaitCommits() {
+  std::optional<em::DbSession> db = em::OpenDeviceDb();
+  if (db) {
+    em::Transaction wait(*db);
+  }
 }
 
 }  // namespace
@@ -72,6 +85,7 @@ void DeviceEvents::DeviceChanged(const std::set<fs::path>& paths) {
   }
   // Without what a page was shown (its stream opened meanwhile), all of it
   // is told as changed. The screen and the journal have events of their own.
+  AwaitCommits();
   std::map<std::string, std::string> now = ReadParts();
   Json changed = Json::array();
   for (const auto& [part, text] : now) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "KivTools/rules/switch_state.h"
 #include "common/data_paths.h"
@@ -170,15 +171,57 @@ void CountUnchanged(SwitchEntry& entry) {
   entry.changed.erase(kept, entry.changed.end());
 }
 
-// Walks the journal once: the value each place had before each write, and
-// the writes of each application's process within its span.
+// What the places had before the entry numbered seq: the last write of
+// each, else what the device was built with. The journal is read back from
+// there in growing steps, only until every place is found: a switch writes
+// what the one before it wrote, so a look back is short however long the
+// journal has grown.
+std::map<std::string, std::string> ValuesBefore(int64_t seq, std::set<std::string> places) {
+  std::map<std::string, std::string> values = BuiltValues();
+  int64_t before = seq;
+  for (int64_t step = 256; before > 1 && !places.empty(); step *= 2) {
+    const int64_t after = std::max<int64_t>(0, before - 1 - step);
+    const std::vector<em::JournalEntry> rows = em::ReadJournal(after, before);
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+      if (std::optional<Write> write = WriteOf(row->line)) {
+        if (places.erase(PlaceKey(write->place)) > 0) {
+          values[PlaceKey(write->place)] = write->value;
+        }
+      }
+    }
+    before = after + 1;
+  }
+  return values;
+}
+
+// Reads the journal from the oldest application on: the value each place
+// had before each write, and the writes of each application's process
+// within its span.
 void ReadWrites(const std::vector<SwitchRecord>& records, std::vector<SwitchEntry>& entries) {
-  std::map<std::string, std::string> current = BuiltValues();
   std::vector<Span> spans;
   for (size_t i = 0; i < records.size(); ++i) {
     spans.push_back({i, SpanEnd(records, i), {}});
   }
-  for (const em::JournalEntry& row : em::ReadJournal(0)) {
+  const auto inSpan = [&](const em::JournalEntry& row) {
+    return std::any_of(spans.begin(), spans.end(), [&](const Span& span) {
+      const SwitchRecord& record = records[span.record];
+      return row.pid == record.pid && row.seq >= record.seq && row.seq < span.end;
+    });
+  };
+  const std::vector<em::JournalEntry> rows = em::ReadJournal(records.front().seq - 1);
+  // The places an application writes before anyone else wrote them here.
+  std::set<std::string> seen;
+  std::set<std::string> places;
+  for (const em::JournalEntry& row : rows) {
+    if (std::optional<Write> write = WriteOf(row.line)) {
+      const std::string key = PlaceKey(write->place);
+      if (seen.insert(key).second && inSpan(row)) {
+        places.insert(key);
+      }
+    }
+  }
+  std::map<std::string, std::string> current = ValuesBefore(records.front().seq, places);
+  for (const em::JournalEntry& row : rows) {
     std::optional<Write> write = WriteOf(row.line);
     for (Span& span : spans) {
       const SwitchRecord& record = records[span.record];

@@ -1,5 +1,7 @@
 #include "emulator/web/http_connection.h"
 
+#include <poll.h>
+
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
@@ -327,6 +329,9 @@ void HttpConnection::EndLargeBody() {
 }
 
 Eviction HttpConnection::EvictionRank() {
+  if (m_state != State::Closed && PeerGone()) {
+    return Eviction::Gone;
+  }
   if (m_state == State::Draining) {
     return Eviction::Answered;
   }
@@ -338,6 +343,13 @@ Eviction HttpConnection::EvictionRank() {
   bool sent = m_buffer.size() > 0 || (m_parser && m_parser->got_some()) ||
               m_stream.socket().available(ignored) > 0;
   return sent ? Eviction::Sending : Eviction::Silent;
+}
+
+// Reset by the client, or closed both ways; a client that only shut its
+// sending side (POLLRDHUP) still waits for its answer.
+bool HttpConnection::PeerGone() {
+  pollfd peer{m_stream.socket().native_handle(), 0, 0};
+  return ::poll(&peer, 1, 0) > 0 && (peer.revents & (POLLERR | POLLHUP)) != 0;
 }
 
 void HttpConnection::Close() {

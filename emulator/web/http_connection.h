@@ -36,10 +36,11 @@ struct ConnectionShared {
   std::function<void(uint64_t id)> forget;
 };
 
-// Which connection gives way at the cap, lowest first: one whose answer is
-// out, then one that has sent nothing, then one that has begun its request.
-// Working, writing and streaming connections stay.
-enum class Eviction { Answered, Silent, Sending, Never };
+// Which connection gives way at the cap, lowest first: one whose client
+// reset it (its answer can go nowhere), one whose answer is out, then one
+// that has sent nothing, then one that has begun its request. Working,
+// writing and streaming connections of a client still there stay.
+enum class Eviction { Gone, Answered, Silent, Sending, Never };
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
@@ -60,6 +61,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
  private:
   enum class State { Reading, Working, Writing, Stream, Draining, Closed };
+  bool PeerGone();
   // What follows an answer: the next request, the end, or (after a
   // refusal) reading what the client still sends, then the end.
   enum class After { Read, Close, Drain };

@@ -142,7 +142,9 @@ TEST_F(WebScreenTest, ServesThePageWithItsToken) {
   EXPECT_EQ(page->status, 200);
   EXPECT_NE(page->body.find(std::string("/app.js?token=") + kToken), std::string::npos);
   EXPECT_EQ(page->body.find("{{TOKEN}}"), std::string::npos);
-  for (const char* asset : {"/app.js", "/controls.js", "/screen.js", "/panels.js", "/style.css"}) {
+  for (const char* asset :
+       {"/app.js", "/controls.js", "/screen.js", "/switches.js", "/clock_panel.js",
+        "/phone_case.js", "/processes.js", "/panels.js", "/style.css"}) {
     httplib::Result got = m_client->Get(std::string(asset) + "?token=" + kToken);
     ASSERT_TRUE(got) << asset;
     EXPECT_EQ(got->status, 200) << asset;

@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
+import { shotPage } from "./shots.mjs";
 
 export const binDir = path.resolve(process.env.KIV_BIN_DIR || "build/bin");
 const kivdevice = path.join(binDir, "kivdevice");
@@ -54,7 +55,9 @@ export class BrowserDevice {
       args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
              "--disable-background-networking", "--disable-component-update", "--disable-sync"],
     });
-    this.page = await this.browser.newPage(viewport ? { viewport } : {});
+    // A person's look at the page may ask for another width or scale.
+    this.page = await this.browser.newPage(process.env.KIV_SHOTS ? shotPage(viewport)
+                                           : viewport ? { viewport } : {});
     await this.page.addInitScript((choice) => localStorage.setItem("kiv.zoom", choice), zoom);
     await this.page.goto(url);
     await this.page.locator("#live", { hasText: "live" }).waitFor();

@@ -87,7 +87,9 @@ function boxFaults(page) {
 async function picture(phone, name) {
   await drawn(phone);
   assert.deepEqual(await boxFaults(phone.page), [], `the drawn boxes of ${name}`);
-  const shot = await phone.page.locator("#screen-box").screenshot({ animations: "disabled" });
+  // The windows as drawn at full light: the backlight's shade has tests of its own.
+  const shot = await phone.page.locator("#screen-box").screenshot(
+      { animations: "disabled", style: "#screen-light { display: none; }" });
   const file = path.join(folder, name + ".png");
   if (update || !existsSync(file)) {
     mkdirSync(folder, { recursive: true });

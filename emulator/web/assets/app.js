@@ -61,10 +61,19 @@ function why() {
   return whyAnswer;
 }
 
+// The newest switch of mode as the device reports it, with what it changed.
+let lastSwitchAnswer = null;
+function lastSwitch() {
+  if (!lastSwitchAnswer) {
+    lastSwitchAnswer = api("/api/switches?last=1").then((got) => (got.switches || []).at(-1));
+  }
+  return lastSwitchAnswer;
+}
+
 // ---- panels -------------------------------------------------------------
 
 const panels = ["dashboard", "why", "registry", "journal", "files", "clock", "radio", "calendar",
-                "contacts"];
+                "contacts", "processes"];
 const panelTitles = { why: "Why this mode" };
 let activePanel = "dashboard";
 const refreshers = {};
@@ -114,7 +123,7 @@ function onDevice(topics, handler) {
 }
 function tell(changed, data) {
   // What the device says of its mode may follow from any of them.
-  if (changed.some((topic) => topic !== "screen")) whyNow = whyAnswer = null;
+  if (changed.some((topic) => topic !== "screen")) whyNow = whyAnswer = lastSwitchAnswer = null;
   for (const { topics, handler } of listeners) {
     if (topics.some((topic) => changed.includes(topic))) handler(data, changed);
   }
@@ -131,6 +140,8 @@ const panelTopics = {
   radio: ["radio", "journal"],
   calendar: ["calendar", "clock"],
   contacts: ["contacts"],
+  // A program that starts or ends is journaled; its windows show on the screen.
+  processes: ["journal", "screen"],
 };
 for (const [panel, topics] of Object.entries(panelTopics)) {
   onDevice(topics, () => { if (activePanel === panel) refreshPanel(); });

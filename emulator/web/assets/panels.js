@@ -66,12 +66,13 @@ function modeNode(mode) {
 }
 
 async function refreshDashboard() {
-  const [states, registry, radio, ring, explained] = await Promise.all(
+  const [states, registry, radio, ring, explained, last] = await Promise.all(
       [api("/api/states"), api("/api/registry"), api("/api/radio"), api("/api/ring"),
-       whyAsItIs()]);
+       whyAsItIs(), lastSwitch()]);
   const shown = explained.error || [explained.mode, explained.hold];
-  drawIfChanged($("dashboard"), [states, registry, radio, ring, shown, zoom], () =>
-      $("dashboard").replaceChildren(...dashboardTiles(states, registry, radio, ring, explained)));
+  drawIfChanged($("dashboard"), [states, registry, radio, ring, shown, last, zoom], () =>
+      $("dashboard").replaceChildren(
+          ...dashboardTiles(states, registry, radio, ring, explained, last)));
   // The hold's end needs the look ahead.
   if (!explained.error && explained.hold.kind !== "none") {
     const ahead = await why();
@@ -82,36 +83,57 @@ async function refreshDashboard() {
   }
 }
 
-// The volumes under the names the settings editor gives them.
-function dashboardTiles(states, registry, radio, ring, explained) {
+// The volumes under the names the settings editor gives them; a tile whose
+// value the last switch changed is marked with its before and after.
+function dashboardTiles(states, registry, radio, ring, explained, last) {
   const cu = (key, name) => regValue(registry, "HKCU", key, name);
   const lm = (key, name) => regValue(registry, "HKLM", key, name);
   const seconds = (data) => data === undefined ? "unknown" : parseInt(data, 16) + " s";
   const wireless = Object.keys(states).filter((k) => k.startsWith("wireless."));
   const modeTile = explained.error ? el("div", "value", "unknown: " + explained.error)
                                    : modeNode(explained.mode);
+  const bl = "\\ControlPanel\\BackLight|";
+  const timeouts = "\\System\\CurrentControlSet\\Control\\Power\\Timeouts|";
+  const marked = (node, ...places) => markChanged(node, last, places);
   return [
     tile("Current mode", modeTile, "wide"),
     tile("Hold", explained.error ? "unknown" : explained.hold.text, "wide"),
-    tile("System Volume", bar(volume(cu("\\ControlPanel\\Volume", "Volume")))),
-    tile("Phone Volume", bar(volume(cu("\\ControlPanel\\Volume", "Ringer")))),
-    tile("Speaker Volume", bar(volume(cu("\\ControlPanel\\Phone", "Vol")))),
-    tile("Ring type", ring.ringType),
-    ringToneTile(ring.ringTone),
-    tile("Phone radio", onOff(radio.equipment === 2)),
-    tile("Bluetooth", onOff((states["bluetooth.mode"] || "0") !== "0")),
-    tile("Wi-Fi", wireless.length ? onOff(wireless.some((k) => states[k] !== "0"))
-                                  : "unknown (no Wi-Fi adapter)"),
-    tile("Backlight (battery / AC)",
-         seconds(cu("\\ControlPanel\\BackLight", "BatteryTimeout")) + " / " +
-         seconds(cu("\\ControlPanel\\BackLight", "ACTimeout"))),
-    tile("Power off (battery / AC)",
-         seconds(lm("\\System\\CurrentControlSet\\Control\\Power\\Timeouts", "BattSuspendTimeout")) +
-         " / " + seconds(lm("\\System\\CurrentControlSet\\Control\\Power\\Timeouts",
-                            "ACSuspendTimeout"))),
-    tile("Display", displayPower(states["display.power"])),
-    tile("Password", onOff(states["password.active"] === "1")),
+    lastSwitchTile(last),
+    marked(tile("System Volume", bar(volume(cu("\\ControlPanel\\Volume", "Volume")))),
+           "\\ControlPanel\\Volume|Volume"),
+    marked(tile("Phone Volume", bar(volume(cu("\\ControlPanel\\Volume", "Ringer")))),
+           "\\ControlPanel\\Volume|Ringer"),
+    marked(tile("Speaker Volume", bar(volume(cu("\\ControlPanel\\Phone", "Vol")))),
+           "\\ControlPanel\\Phone|Vol"),
+    marked(tile("Ring type", ring.ringType), "\\ControlPanel\\Sounds\\RingTone0|Script"),
+    marked(ringToneTile(ring.ringTone), "\\ControlPanel\\Sounds\\RingTone0|Sound"),
+    marked(tile("Phone radio", onOff(radio.equipment === 2)), "RIL_SetEquipmentState|"),
+    marked(tile("Bluetooth", onOff((states["bluetooth.mode"] || "0") !== "0")), "BthSetMode|"),
+    marked(tile("Wi-Fi", wireless.length ? onOff(wireless.some((k) => states[k] !== "0"))
+                                         : "unknown (no Wi-Fi adapter)"), "ChangeRadioState|"),
+    marked(tile("Backlight (battery / AC)",
+                seconds(cu("\\ControlPanel\\BackLight", "BatteryTimeout")) + " / " +
+                seconds(cu("\\ControlPanel\\BackLight", "ACTimeout"))),
+           bl + "BatteryTimeout", bl + "ACTimeout"),
+    marked(tile("Brightness (battery / AC)",
+                levelText(cu("\\ControlPanel\\BackLight", "BrightNess")) + " / " +
+                levelText(cu("\\ControlPanel\\BackLight", "ACBrightNess"))),
+           bl + "BrightNess", bl + "ACBrightNess"),
+    marked(tile("Power off (battery / AC)",
+                seconds(lm("\\System\\CurrentControlSet\\Control\\Power\\Timeouts",
+                           "BattSuspendTimeout")) + " / " +
+                seconds(lm("\\System\\CurrentControlSet\\Control\\Power\\Timeouts",
+                           "ACSuspendTimeout"))),
+           timeouts + "BattSuspendTimeout", timeouts + "ACSuspendTimeout"),
+    marked(tile("Display", displayPower(states["display.power"])), "SetPowerManagement|",
+           "ChangeDisplaySettingsEx|"),
+    marked(tile("Password", onOff(states["password.active"] === "1")), "SetPasswordActive|"),
   ];
+}
+
+// A brightness level of the settings editor's 0 to 10.
+function levelText(data) {
+  return data === undefined ? "unknown" : `${parseInt(data, 16)} of 10`;
 }
 
 // The ring tone's file name; its whole path when the pointer rests on it.
@@ -174,11 +196,7 @@ function drawWhy(explained, aheadProblem) {
   const lines = [
     ["Current mode", modeNode(explained.mode)],
     ["Hold", explained.hold.text],
-    // The words a person or a link started the program with say which.
-    ["Last switch", last ? `${last.time}: ${last.cause}` +
-                           (["by hand", "lock"].includes(last.cause) && last.commandLine
-                                ? ` (${last.commandLine})` : "")
-                         : "none recorded"],
+    ["Last switch", last ? lastSwitchFact(last) : "none recorded"],
     ["Next switch", aheadProblem || (!lookedAhead ? "looking ahead ..."
                     : explained.next ? describeChange(explained.next)
                     : `none within ${explained.days} days`)],
@@ -193,6 +211,16 @@ function drawWhy(explained, aheadProblem) {
   }
   const warnings = explained.warnings.map((w) => el("p", "warning", "\u26A0 " + w));
   $("why").replaceChildren(list, ...warnings);
+}
+
+// When and why, and a link to its entry in the journal.
+function lastSwitchFact(last) {
+  const fact = el("span");
+  // The words a person or a link started the program with say which.
+  fact.append(`${last.time}: ${last.cause}` +
+              (["by hand", "lock"].includes(last.cause) && last.commandLine
+                   ? ` (${last.commandLine})` : "") + " ", switchLink(last.time));
+  return fact;
 }
 
 // One row a day from the device's today: the switches as marks on the day's
@@ -249,7 +277,7 @@ $("preview-run").onclick = () => {
   refreshPanel();
 };
 
-// ---- registry, journal, files, clock, radio, calendar -------------------------------
+// ---- registry, journal, files, radio, calendar -------------------------------
 
 let registryRows = [];
 function showRegistry() {
@@ -277,15 +305,22 @@ async function refreshJournal(reset) {
   const node = $("journal");
   if (reset || !node.rows.length) {
     table(node, ["#", "Time", "Process", "Call"], []);
+    forgetSwitchHeads();
   }
   for (const e of got.entries) {
     const tr = el("tr");
+    tr.dataset.seq = e.seq;
+    tr.dataset.process = e.process || "";
+    if (e.line.startsWith("PlaySound ")) tr.classList.add("sound");
     for (const c of [e.seq, e.time, e.process || e.pid, e.line]) {
       tr.appendChild(el("td", "", String(c)));
     }
     node.appendChild(tr);
   }
-  while (node.rows.length > 1001) node.rows[1].remove();
+  const calls = node.querySelectorAll("tr[data-seq]");
+  for (let i = 0; i < calls.length - 1000; i++) calls[i].remove();
+  // A switch's calls fold under its heading.
+  if (got.entries.length || reset) await groupSwitches();
   if ($("journal-follow").checked) followJournal();
 }
 $("journal-call").oninput = () => refreshJournal(true);
@@ -323,29 +358,6 @@ async function refreshFiles() {
 }
 $("file-list").onchange = refreshFiles;
 
-let lastClock = null;
-async function refreshClock() {
-  const [clock, wakeups] = await Promise.all([api("/api/clock"), api("/api/wakeups")]);
-  lastClock = clock;
-  $("clock").textContent = `Device time ${clock.now}, ` +
-                           (clock.frozen ? "frozen" : "running");
-  if (!$("clock-at").value) $("clock-at").value = clock.now;
-  drawIfChanged($("wakeups"), wakeups, () => table(
-      $("wakeups"), ["Program", "Time"], wakeups.map((w) => [w.path, w.time])));
-}
-
-// A device time typed as "YYYY-MM-DD HH:MM" or with seconds; the field
-// says what is wrong otherwise.
-function timeField(input) {
-  const text = input.value.trim();
-  const match = /^(\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d)(?::(\d\d))?$/.exec(text);
-  const valid = match && !Number.isNaN(Date.parse(`${match[1]}-${match[2]}-${match[3]}T` +
-                                                   `${match[4]}:${match[5]}:${match[6] || "00"}Z`));
-  fieldError(input, valid ? "" : "a date and time such as 2026-12-16 08:00:00");
-  return valid ? `${match[1]}-${match[2]}-${match[3]} ${match[4]}:${match[5]}:${match[6] || "00"}`
-               : null;
-}
-
 // What a command answered, in the page's words: done, or its reason.
 function commandResult(node, result, done) {
   const failed = result.exitCode !== 0;
@@ -355,58 +367,6 @@ function commandResult(node, result, done) {
                             : done;
   return !failed;
 }
-
-function deviceMs(text) { return Date.parse(text.replace(" ", "T") + "Z"); }
-
-$("clock-freeze").onclick = async () => {
-  const at = timeField($("clock-at"));
-  if (!at) return;
-  commandResult($("clock-result"), await run("clock", "set", at), `The clock stands at ${at}.`);
-  refreshPanel();
-};
-$("clock-set").onclick = async () => {
-  const at = timeField($("clock-at"));
-  if (!at) return;
-  // A running clock is the host's time plus an offset: the offset that
-  // makes it show this time now.
-  if (lastClock.frozen) await run("clock", "real");
-  const clock = await api("/api/clock");
-  const offset = clock.offsetMs + deviceMs(at) - deviceMs(clock.now);
-  commandResult($("clock-result"), await run("clock", "offset", String(offset)),
-                `The clock runs from ${at}.`);
-  refreshPanel();
-};
-$("clock-run").onclick = async () => {
-  commandResult($("clock-result"), await run("clock", "real"), "The clock runs with the real time.");
-  refreshPanel();
-};
-
-let pendingAdvance = null;
-async function advance(span) {
-  $("clock-result").textContent = `advancing ${span} ...`;
-  $("clock-result").classList.remove("failed");
-  const result = await run("clock", "advance", span);
-  commandResult($("clock-result"), result, `Advanced by ${span}.`);
-  refreshPanel();
-}
-for (const button of document.querySelectorAll("[data-advance]")) {
-  button.onclick = async () => {
-    const clock = await api("/api/clock");
-    if (clock.frozen) return advance(button.dataset.advance);
-    // Advancing needs a frozen clock; offered, never done behind the back.
-    pendingAdvance = button.dataset.advance;
-    $("clock-offer-text").textContent = `The clock runs. To advance it by ${pendingAdvance} ` +
-                                        `it is first frozen at ${clock.now}.`;
-    $("clock-offer").hidden = false;
-  };
-}
-$("clock-offer-yes").onclick = async () => {
-  $("clock-offer").hidden = true;
-  const clock = await api("/api/clock");
-  if (!commandResult($("clock-result"), await run("clock", "set", clock.now), "")) return;
-  advance(pendingAdvance);
-};
-$("clock-offer-no").onclick = () => { $("clock-offer").hidden = true; };
 
 async function refreshRadio() {
   const [radio, calls] = await Promise.all([api("/api/radio"), api("/api/calls")]);
@@ -426,11 +386,20 @@ async function refreshRadio() {
 }
 
 // On the phone's screen while a call rings: who calls.
+// A ring type that vibrates marks the call so.
 async function showCall() {
   const radio = await api("/api/radio");
+  const ring = await readRinging(radio);
   const text = radio.call !== "incoming" ? "" :
       `\u260E Incoming call from ${radio.caller || "a withheld number"} (ring ${radio.rings})`;
-  if (callBanner.textContent !== text) callBanner.textContent = text;
+  const shaking = Boolean(text && ring && vibrates(ring.type));
+  const shown = text + (shaking ? "|vibrates" : "");
+  if (callBanner.dataset.shown !== shown) {
+    callBanner.dataset.shown = shown;
+    callBanner.textContent = text;
+    if (shaking) callBanner.appendChild(el("span", "vibration", " \u224B vibrates"));
+    callBanner.classList.toggle("vibrates", shaking);
+  }
   callBanner.hidden = !text;
 }
 onDevice("radio", showCall);
@@ -515,7 +484,6 @@ Object.assign(refreshers, {
   registry: async () => { registryRows = await api("/api/registry"); showRegistry(); },
   journal: () => refreshJournal(false),
   files: refreshFiles,
-  clock: refreshClock,
   radio: refreshRadio,
   calendar: refreshCalendar,
   contacts: refreshContacts,

@@ -196,15 +196,28 @@ const programLinks = [["KivTools"], ["KivTools", "Menu"], ["KivTools", "Lock"],
                       ["KivTools", "Tools"], ["KivToolsShortCut"]];
 let clockBase = null;  // { device: ms, host: ms, frozen }
 
+// The device's time now, in ms of its own calendar (read as UTC).
+function deviceNow() {
+  return clockBase.frozen ? clockBase.device : clockBase.device + Date.now() - clockBase.host;
+}
+
 function deviceClockText() {
+  return clockBase ? new Date(deviceNow()).toISOString().slice(11, 16) : "";
+}
+
+// "Mon 14 Dec", as the phone's bar shows the day.
+function deviceDateText() {
   if (!clockBase) return "";
-  const now = clockBase.frozen ? clockBase.device : clockBase.device + Date.now() - clockBase.host;
-  return new Date(now).toISOString().slice(11, 16);
+  const [weekday, day, month] = new Date(deviceNow()).toUTCString().split(" ");
+  return `${weekday.replace(",", "")} ${Number(day)} ${month}`;
 }
 
 function showClock() {
   const time = document.querySelector("#screen .statusbar .time");
-  if (time) time.textContent = deviceClockText();
+  const date = document.querySelector("#screen .statusbar .date");
+  const [timeText, dateText] = [deviceClockText(), deviceDateText()];
+  if (time && time.textContent !== timeText) time.textContent = timeText;
+  if (date && date.textContent !== dateText) date.textContent = dateText;
 }
 
 // The device clock, read again after anything the device did: `clock set`
@@ -255,6 +268,7 @@ function drawHomeFrom(mode) {
                                          { w: 16 * dpiScale, h: 16 * dpiScale }, 0xFF00FF, "icon")
                            : el("span");
     homeBar.replaceChildren(icon, el("span", "mode", mode.name || "no mode"),
+                            el("span", "date", deviceDateText()),
                             el("span", "time", deviceClockText()));
   });
   const names = mode.names || {};
@@ -347,7 +361,15 @@ function drawScreen(state) {
   screen.style.height = state.height + "px";
   screen.style.setProperty("--s", dpiScale);
   if (sized || !$("screen-box").style.width) setZoom();
-  if (!homeDrawn) { homeDrawn = true; drawHome(); readClock(); showCall(); }
+  if (!homeDrawn) {
+    homeDrawn = true;
+    drawHome();
+    readClock();
+    showCall();
+    showLight();
+    readSounds();
+  }
+  drawCase(state);
   const wanted = [homeNode];
   const popups = [];
   const seen = new Set();

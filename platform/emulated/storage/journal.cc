@@ -59,15 +59,16 @@ std::u16string_view JournalValue(std::u16string_view value, Secret secret) {
 
 namespace platform::emulated {
 
-std::vector<JournalEntry> ReadJournal(int64_t sinceSeq) {
+std::vector<JournalEntry> ReadJournal(int64_t sinceSeq, int64_t beforeSeq) {
   std::vector<JournalEntry> entries;
   std::optional<DbSession> db = OpenDeviceDb();
   if (!db) {
     return entries;
   }
   Statement query = db->Prepare(
-      "SELECT seq, time, pid, process, service, line FROM journal WHERE seq > ? ORDER BY seq");
-  query.Bind(1, sinceSeq);
+      "SELECT seq, time, pid, process, service, line FROM journal WHERE seq > ?1 AND seq < ?2 "
+      "ORDER BY seq");
+  query.Bind(1, sinceSeq).Bind(2, beforeSeq);
   while (query.Next()) {
     entries.push_back(JournalEntry{query.Int(0), static_cast<FileTime>(query.Int(1)), query.Int(2),
                                    query.Text(3), query.Text(4), query.Text(5)});

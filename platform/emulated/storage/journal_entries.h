@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,9 @@ struct JournalEntry {
   std::string line;  // call and arguments, UTF-8
 };
 
-// The entries after sinceSeq, oldest first.
-std::vector<JournalEntry> ReadJournal(int64_t sinceSeq = 0);
+// The entries after sinceSeq and before beforeSeq, oldest first.
+std::vector<JournalEntry> ReadJournal(int64_t sinceSeq = 0,
+                                      int64_t beforeSeq = std::numeric_limits<int64_t>::max());
 // The sequence number of the newest entry, 0 for an empty journal.
 int64_t LastJournalSeq();
 // Empties the journal and restarts its numbering (a device just built).

@@ -7,10 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 
-#include <pthread.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -21,25 +18,6 @@
 #include <unordered_map>
 
 namespace platform::emulated {
-
-namespace {
-
-std::atomic<int> g_hostPid{0};
-
-}  // namespace
-
-// Asked several times by every send: kept, and forgotten in a forked child.
-int CurrentHostPid() {
-  static const bool forgetInChild =
-      ::pthread_atfork(nullptr, nullptr, [] { g_hostPid.store(0); }) == 0;
-  (void)forgetInChild;
-  int pid = g_hostPid.load(std::memory_order_relaxed);
-  if (pid == 0) {
-    pid = static_cast<int>(::getpid());
-    g_hostPid.store(pid, std::memory_order_relaxed);
-  }
-  return pid;
-}
 
 int64_t CurrentHostThread() {
   thread_local const int64_t tid = static_cast<int64_t>(::syscall(SYS_gettid));

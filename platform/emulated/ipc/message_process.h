@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
+#include "platform/emulated/storage/device_root.h"  // CurrentHostPid
+
 namespace platform::emulated {
 
-int CurrentHostPid();
 // Kernel thread id of the calling thread.
 int64_t CurrentHostThread();
 // Start time of a host process in clock ticks since boot; -1 when it does

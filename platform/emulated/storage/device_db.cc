@@ -250,7 +250,13 @@ void Backstop() {
     }
     std::this_thread::sleep_for(kBurstLength);  // how often it looks
     Connection& connection = TheConnection();
-    std::lock_guard lock(connection.mutex);
+    // Never queued behind the process's own calls: each release would
+    // wake this thread only for it to find the connection taken again.
+    std::unique_lock lock(connection.mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+      SignalBurst();
+      continue;
+    }
     CallBurst& burst = connection.pool.burst;
     if (burst.open && burst.calls == 0 &&
         std::chrono::steady_clock::now() - burst.since >= burst.length) {

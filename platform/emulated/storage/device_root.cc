@@ -5,6 +5,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -61,6 +65,8 @@ std::optional<std::filesystem::path> RootFrom(std::string_view value) {
   }
   return std::filesystem::path(value);
 }
+
+std::atomic<int> g_hostPid{0};
 
 RootState& State() {
   static RootState state;
@@ -281,6 +287,18 @@ std::optional<std::filesystem::path> HostPath(std::u16string_view devicePath) {
     }
   }
   return folder->host / WideToMultiByte(leaf);
+}
+
+int CurrentHostPid() {
+  static const bool forgetInChild =
+      ::pthread_atfork(nullptr, nullptr, [] { g_hostPid.store(0); }) == 0;
+  (void)forgetInChild;
+  int pid = g_hostPid.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    pid = static_cast<int>(::getpid());
+    g_hostPid.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
 }
 
 }  // namespace platform::emulated

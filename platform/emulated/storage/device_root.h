@@ -33,4 +33,8 @@ struct ProcessIdentity {
 // What SetProcessIdentity set, else KIV_MODULE and KIV_CMDLINE (UTF-8).
 ProcessIdentity CurrentProcessIdentity();
 
+// This process's host pid: kept (every journal row and send asks), and
+// forgotten in a forked child.
+int CurrentHostPid();
+
 }  // namespace platform::emulated

@@ -190,9 +190,9 @@ int OpenRegularFile(const fs::path& path, int flags, mode_t mode = 0600) {
   if (fd < 0) {
     return -1;
   }
+  // O_NONBLOCK stays: a regular file's reads and writes never wait anyway.
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return -1;
   }
@@ -267,16 +267,19 @@ int OpenForMapping(std::u16string_view path, bool& writable, size_t& size) {
   if (!host) {
     return -1;
   }
-  struct stat info {};
-  if (::stat(host->c_str(), &info) != 0 || !IsReadable(*host, info)) {
-    return -1;
+  // Opened for writing where the host allows it, and then taken as
+  // writable only with the owner's write bit (see IsWritable).
+  int fd = OpenRegularFile(*host, O_RDWR);
+  bool opened = fd >= 0;
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
+    fd = OpenRegularFile(*host, O_RDONLY);
   }
-  writable = IsWritable(*host, info);
-  int fd = OpenRegularFile(*host, writable ? O_RDWR : O_RDONLY);
-  if (fd >= 0 && (::fstat(fd, &info) != 0 || info.st_size == 0)) {
+  struct stat info {};
+  if (fd >= 0 && (::fstat(fd, &info) != 0 || (info.st_mode & S_IRUSR) == 0 || info.st_size == 0)) {
     ::close(fd);
     return -1;
   }
+  writable = opened && (info.st_mode & S_IWUSR) != 0;
   size = static_cast<size_t>(info.st_size);
   return fd;
 }

@@ -1,7 +1,5 @@
 #include "platform/journal.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "platform/codepage.h"
@@ -40,7 +38,7 @@ void Journal(std::string_view service, std::string_view line) {
                        std::string(emulated::kDeviceNowSql) + ", ?2, ?3, ?4, ?5");
   db->Prepare(insert)
       .Bind(1, static_cast<int64_t>(emulated::HostLocalNow()))
-      .Bind(2, static_cast<int64_t>(::getpid()))
+      .Bind(2, static_cast<int64_t>(emulated::CurrentHostPid()))
       .Bind(3, ProcessName())
       .Bind(4, service)
       .Bind(5, line)

@@ -4,7 +4,8 @@
 #    switch_floor (the rows that SetMode 3 writes, captured from a real run
 #    on this device, written by a process that does nothing else), the three
 #    alternated and summed over RUNS rounds (the background window already
-#    up); the peak memory of a switch;
+#    up); the peak memory of a switch; where valgrind is installed, the
+#    instructions of each (counted, so the same on a busy machine);
 #  - on a device with five modes of four weekday switch times each: a
 #    preview of 7 days on it fresh and on one that has run a year (alternated,
 #    with the cost of a start early and late in the year), a preview of DAYS
@@ -91,6 +92,23 @@ if [ -x /usr/bin/time ]; then
     KIV_MODULE='\Program Files\Kivanta\KivTools.exe' KIV_CMDLINE="SetMode 3" \
     "$bin/KivTools" >/dev/null; } 2>&1 | tail -1)
   awk -v kb="$peak" 'BEGIN { printf "peak memory of SetMode 3: %.1f MB\n", kb / 1024 }'
+fi
+
+# Instructions the process ran, as callgrind counts them.
+instructions_of() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    awk '/Collected :/ { print $NF }'
+}
+if command -v valgrind >/dev/null; then
+  floor_ir=$(KIV_DEVICE=$dev instructions_of "$bin/switch_floor" "$work/rows")
+  export KIV_MODULE='\Program Files\Kivanta\KivTools.exe'
+  switch_ir=$(KIV_DEVICE=$dev KIV_CMDLINE="SetMode 3" instructions_of "$bin/KivTools")
+  nothing_ir=$(KIV_DEVICE=$dev KIV_CMDLINE="Nothing" instructions_of "$bin/KivTools")
+  unset KIV_MODULE
+  awk -v s="$switch_ir" -v f="$floor_ir" -v n="$nothing_ir" 'BEGIN {
+    printf "instructions: SetMode 3 %.2f M (%.2fx switch_floor), Nothing %.2f M, switch_floor %.2f M\n",
+           s / 1e6, s / f, n / 1e6, f / 1e6
+  }'
 fi
 
 add_switch_times "$dev"

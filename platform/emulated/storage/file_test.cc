@@ -193,6 +193,29 @@ TEST_F(FileTest, MappingNeedsAnExistingNonEmptyFile) {
   EXPECT_EQ(std::string(file->View().begin(), file->View().end()), "<a : b>");
 }
 
+// The owner's bits decide, as on the device, even where the host would let
+// this process open the file anyway (root).
+TEST_F(FileTest, MappingFollowsTheOwnersReadBit) {
+  struct Case {
+    fs::perms perms;
+    bool maps;
+  };
+  for (const Case& c : {Case{fs::perms::owner_read | fs::perms::owner_write, true},
+                        Case{fs::perms::owner_read, true}, Case{fs::perms::owner_write, false},
+                        Case{fs::perms::none, false}}) {
+    Put("kept.txt", "<a : b>");
+    fs::permissions(Host("kept.txt"), c.perms);
+    SCOPED_TRACE(static_cast<int>(c.perms));
+    EXPECT_EQ(MappedFile::CanOpen(u"\\kept.txt"), c.maps);
+    std::optional<MappedFile> file = MappedFile::Open(u"\\kept.txt");
+    ASSERT_EQ(file.has_value(), c.maps);
+    if (file) {
+      EXPECT_EQ(std::string(file->View().begin(), file->View().end()), "<a : b>");
+    }
+    fs::permissions(Host("kept.txt"), fs::perms::owner_all);
+  }
+}
+
 // Saving while the old file is still mapped should replace it whole and leave
 // no temporary file behind.
 TEST_F(FileTest, SaveReplacesWholeFileWithCrLf) {

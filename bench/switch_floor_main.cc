@@ -5,14 +5,21 @@
 //   (run the switch)
 //   switch_floor capture BEFORE.db ROWS   what the switch added or changed
 //   switch_floor ROWS                     writes those rows again, and ends
+//   switch_floor --with-saves ROWS        the same, between the synced saves
+//                                         a switch makes (its record, the
+//                                         global file) and the record's removal
 // The device is the folder KIV_DEVICE, as for every device program.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -365,8 +372,12 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 }
 
 void ReadRows(const char* rowsFile, Rows& rows) {
+  // One read, not a character at a time: the floor is the writes.
   std::ifstream in(rowsFile, std::ios::binary);
-  rows.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::error_code error;
+  rows.text.resize(std::filesystem::file_size(rowsFile, error));
+  in.read(rows.text.data(), static_cast<std::streamsize>(rows.text.size()));
+  rows.text.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
   for (std::string_view line : Split(rows.text, '\n')) {
     std::vector<std::string_view> words = Split(line, ' ');
     if (words.size() < 2) {
@@ -393,9 +404,44 @@ std::string UpsertSql(const Table& table) {
          ") ON CONFLICT DO UPDATE SET " + updates;
 }
 
+// A save as the device makes one where nothing may be lost: a temporary
+// file beside the target, synced, renamed over it, and the folder synced.
+bool SyncedSave(const std::filesystem::path& target, std::string_view bytes) {
+  const std::filesystem::path temp = target.string() + ".floortmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return false;
+  }
+  bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+            ::fsync(fd) == 0;
+  ::close(fd);
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ok = ok && folder >= 0 && ::fsync(folder) == 0;
+  if (folder >= 0) {
+    ::close(folder);
+  }
+  return ok;
+}
+
+std::string FileText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // Nothing but the writes: no look at the schema, each statement prepared
 // once.
-int Replay(const char* rowsFile) {
+int Replay(const char* rowsFile, bool withSaves) {
+  const std::filesystem::path data =
+      std::filesystem::path(std::getenv("KIV_DEVICE") ? std::getenv("KIV_DEVICE") : "") / "fs" /
+      "Program Files" / "Kivanta";
+  const std::filesystem::path record = data / "KivSwitch.txt";
+  const std::filesystem::path global = data / "KivModes" / "KivPhone.txt";
+  const std::string globalText = withSaves ? FileText(global) : std::string();
+  if (withSaves && !SyncedSave(record, "<Switch : 3>\r\n")) {
+    std::cerr << "switch_floor: cannot save " << record << "\n";
+    return 1;
+  }
   Rows rows;
   ReadRows(rowsFile, rows);
   Db db;
@@ -427,6 +473,10 @@ int Replay(const char* rowsFile) {
     sqlite3_reset(stmt);
   }
   Exec(db.db, "COMMIT");
+  if (withSaves && (!SyncedSave(global, globalText) || ::unlink(record.c_str()) != 0)) {
+    std::cerr << "switch_floor: cannot save " << global << "\n";
+    status = 1;
+  }
   return status;
 }
 
@@ -441,8 +491,12 @@ int main(int argc, char** argv) {
     return Capture(argv[2], argv[3]);
   }
   if (argc == 2 && command != "snapshot" && command != "capture") {
-    return Replay(argv[1]);
+    return Replay(argv[1], false);
   }
-  std::cerr << "usage: switch_floor snapshot BEFORE.db | capture BEFORE.db ROWS | ROWS\n";
+  if (argc == 3 && command == "--with-saves") {
+    return Replay(argv[2], true);
+  }
+  std::cerr << "usage: switch_floor snapshot BEFORE.db | capture BEFORE.db ROWS | "
+               "[--with-saves] ROWS\n";
   return 2;
 }

@@ -2,7 +2,8 @@
 # Whole-process figures, all from one run:
 #  - the CPU of "KivTools SetMode 3" against "KivTools Nothing" and against
 #    switch_floor (the rows that SetMode 3 writes, captured from a real run
-#    on this device, written by a process that does nothing else), the three
+#    on this device, written by a process that does nothing else; and once
+#    more between the synced saves of the switch's files), the four
 #    alternated and summed over RUNS rounds (the background window already
 #    up); the peak memory of a switch; where valgrind is installed, the
 #    instructions of each (counted, so the same on a busy machine);
@@ -72,6 +73,7 @@ start_tools() {
     "$bin/KivTools"
 }
 start_floor() { KIV_DEVICE=$dev "$bin/switch_floor" "$work/rows"; }
+start_floor_saves() { KIV_DEVICE=$dev "$bin/switch_floor" --with-saves "$work/rows"; }
 
 start_tools SetMode 3 >/dev/null  # the state that the rounds repeat
 KIV_DEVICE=$dev "$bin/switch_floor" snapshot "$work/before.db"
@@ -80,12 +82,14 @@ echo "switch_floor writes what SetMode 3 wrote:"
 KIV_DEVICE=$dev "$bin/switch_floor" capture "$work/before.db" "$work/rows" | sed 's/^/  /'
 
 for ((run = 0; run < runs; run++)); do
-  echo "$(cpu_of start_tools Nothing) $(cpu_of start_tools SetMode 3) $(cpu_of start_floor)"
-done | awk '{ n += $1; s += $2; f += $3 } END {
+  echo "$(cpu_of start_tools Nothing) $(cpu_of start_tools SetMode 3) $(cpu_of start_floor)" \
+    "$(cpu_of start_floor_saves)"
+done | awk '{ n += $1; s += $2; f += $3; w += $4 } END {
   printf "KivTools Nothing:   %.2f ms CPU a run\n", n * 1000 / NR
-  printf "KivTools SetMode 3: %.2f ms CPU a run (%.2fx Nothing, %.2fx switch_floor)\n",
-         s * 1000 / NR, s / n, s / f
-  printf "switch_floor:       %.2f ms CPU a run\n", f * 1000 / NR
+  printf "KivTools SetMode 3: %.2f ms CPU a run (%.2fx Nothing, %.2fx switch_floor, %.2fx with its saves)\n",
+         s * 1000 / NR, s / n, s / f, s / w
+  printf "switch_floor:       %.2f ms CPU a run, %.2f ms with the synced saves a switch makes\n",
+         f * 1000 / NR, w * 1000 / NR
 }'
 if [ -x /usr/bin/time ]; then
   peak=$( { /usr/bin/time -f %M env KIV_DEVICE="$dev" \
@@ -94,10 +98,13 @@ if [ -x /usr/bin/time ]; then
   awk -v kb="$peak" 'BEGIN { printf "peak memory of SetMode 3: %.1f MB\n", kb / 1024 }'
 fi
 
-# Instructions the process ran, as callgrind counts them.
+# Instructions the process ran, as callgrind counts them: the least of three
+# runs, as one that happens to checkpoint the database's log runs more.
 instructions_of() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
-    awk '/Collected :/ { print $NF }'
+  for _ in 1 2 3; do
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+      awk '/Collected :/ { print $NF }'
+  done | sort -n | head -1
 }
 if command -v valgrind >/dev/null; then
   floor_ir=$(KIV_DEVICE=$dev instructions_of "$bin/switch_floor" "$work/rows")

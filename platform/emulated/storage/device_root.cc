@@ -1,15 +1,16 @@
 #include "platform/emulated/storage/device_root.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <pthread.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <unordered_map>
@@ -98,54 +99,79 @@ std::vector<std::u16string> SplitDevicePath(std::u16string_view path) {
   return parts;
 }
 
+// Host paths are built as plain strings: a filesystem::path parses itself
+// again at every join, and a device path is resolved at every device call.
+std::string Joined(const std::string& dir, std::string_view name) {
+  std::string joined = dir;
+  if (joined.empty() || joined.back() != '/') {
+    joined += '/';
+  }
+  joined += name;
+  return joined;
+}
+
+struct Entry {
+  std::string host;
+  bool link = false;
+};
+
 // The existing entry of dir whose name equals name ignoring case, if any.
-std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& dir,
-                                               const std::u16string& name) {
-  std::error_code error;
-  std::filesystem::path exact = dir / WideToMultiByte(name);
-  if (std::filesystem::exists(std::filesystem::symlink_status(exact, error))) {
-    return exact;
+std::optional<Entry> FindEntry(const std::string& dir, const std::u16string& name) {
+  std::string exact = Joined(dir, WideToMultiByte(name));
+  struct stat info {};
+  if (::lstat(exact.c_str(), &info) == 0) {
+    return Entry{std::move(exact), S_ISLNK(info.st_mode)};
+  }
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.c_str()), ::closedir);
+  if (!listing) {
+    return std::nullopt;
   }
   std::u16string wanted = platform::FoldCase(name);
-  for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end;
-       it.increment(error)) {
-    std::string entry = it->path().filename().string();
-    if (platform::FoldCase(MultiByteToWide(entry)) == wanted) {
-      return it->path();
+  while (const dirent* entry = ::readdir(listing.get())) {
+    std::string_view entryName = entry->d_name;
+    if (entryName == "." || entryName == ".." ||
+        platform::FoldCase(MultiByteToWide(entryName)) != wanted) {
+      continue;
     }
+    std::string found = Joined(dir, entryName);
+    bool link =
+        entry->d_type == DT_LNK || (entry->d_type == DT_UNKNOWN &&
+                                    ::lstat(found.c_str(), &info) == 0 && S_ISLNK(info.st_mode));
+    return Entry{std::move(found), link};
   }
   return std::nullopt;
 }
 
 struct ResolvedFolder {
-  std::filesystem::path host;
+  std::string host;
   bool existing = true;  // false once a component is missing
 };
 
 // Resolves the folder one component at a time. None when the way passes a
 // link: a link may stand for a file (a program), but a folder reached
 // through one would lie outside the device.
-std::optional<ResolvedFolder> ResolveFolder(const std::filesystem::path& top,
+std::optional<ResolvedFolder> ResolveFolder(const std::string& top,
                                             const std::vector<std::u16string>& parts) {
   ResolvedFolder folder{top};
   for (const std::u16string& part : parts) {
-    if (auto found = FindEntry(folder.host, part)) {
-      folder.host = *found;
-      std::error_code error;
-      if (std::filesystem::is_symlink(folder.host, error)) {
+    if (!folder.existing) {
+      folder.host = Joined(folder.host, WideToMultiByte(part));
+    } else if (std::optional<Entry> found = FindEntry(folder.host, part)) {
+      if (found->link) {
         return std::nullopt;
       }
-      continue;
+      folder.host = std::move(found->host);
+    } else {
+      folder.existing = false;
+      folder.host = Joined(folder.host, WideToMultiByte(part));
     }
-    folder.existing = false;
-    folder.host /= WideToMultiByte(part);
   }
   return folder;
 }
 
 // Whether the host folder is still a folder reached through no link at
 // all: one system call for the whole way.
-bool IsPlainFolder(const std::filesystem::path& host) {
+bool IsPlainFolder(const std::string& host) {
   open_how how{};
   how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
   how.resolve = RESOLVE_NO_SYMLINKS;
@@ -165,17 +191,18 @@ bool IsPlainFolder(const std::filesystem::path& host) {
 // the way to the device itself) every path is resolved in full.
 class FolderCache {
  public:
-  std::optional<ResolvedFolder> Resolve(const std::filesystem::path& top,
+  std::optional<ResolvedFolder> Resolve(const std::string& top,
                                         const std::vector<std::u16string>& parts) {
     if (parts.empty()) {
       return ResolvedFolder{top};
     }
     std::u16string key;
     for (const std::u16string& part : parts) {
-      key += u'\\' + part;
+      key += u'\\';
+      key += part;
     }
-    if (std::optional<std::filesystem::path> cached = Find(top, key)) {
-      return ResolvedFolder{*cached};
+    if (std::optional<std::string> cached = Find(top, key)) {
+      return ResolvedFolder{std::move(*cached)};
     }
     std::optional<ResolvedFolder> folder = ResolveFolder(top, parts);
     if (folder && folder->existing && IsPlainFolder(folder->host)) {
@@ -186,12 +213,11 @@ class FolderCache {
   }
 
  private:
-  std::optional<std::filesystem::path> Find(const std::filesystem::path& top,
-                                            const std::u16string& key) {
-    std::optional<std::filesystem::path> host;
+  std::optional<std::string> Find(const std::string& top, const std::u16string& key) {
+    std::optional<std::string> host;
     {
       std::lock_guard lock(m_mutex);
-      if (top.native() != m_top.native()) {
+      if (top != m_top) {
         m_folders.clear();
         m_top = top;
       }
@@ -210,8 +236,8 @@ class FolderCache {
   }
 
   std::mutex m_mutex;
-  std::filesystem::path m_top;
-  std::unordered_map<std::u16string, std::filesystem::path> m_folders;
+  std::string m_top;
+  std::unordered_map<std::u16string, std::string> m_folders;
 };
 
 FolderCache& TheFolders() {
@@ -271,7 +297,7 @@ std::optional<std::filesystem::path> HostPath(std::u16string_view devicePath) {
       parts.push_back(std::move(part));
     }
   }
-  std::filesystem::path top = *root / "fs";
+  std::string top = Joined(root->native(), "fs");
   if (parts.empty()) {
     return top;
   }
@@ -282,11 +308,11 @@ std::optional<std::filesystem::path> HostPath(std::u16string_view devicePath) {
     return std::nullopt;
   }
   if (folder->existing) {
-    if (auto found = FindEntry(folder->host, leaf)) {
-      return *found;
+    if (std::optional<Entry> found = FindEntry(folder->host, leaf)) {
+      return std::move(found->host);
     }
   }
-  return folder->host / WideToMultiByte(leaf);
+  return Joined(folder->host, WideToMultiByte(leaf));
 }
 
 int CurrentHostPid() {

@@ -30,7 +30,12 @@ constexpr std::array<Anchor, 4> kAnchors{{
 }};
 
 std::u16string Pattern(std::u16string_view key) {
-  return Format(u"<%s :", {key});
+  std::u16string pattern;
+  pattern.reserve(key.size() + 3);
+  pattern += u'<';
+  pattern += key;
+  pattern += u" :";
+  return pattern;
 }
 
 // Where an entry's value starts and where its ">" lies.
@@ -42,7 +47,7 @@ struct Entry {
 // The first entry of key: its value starts two characters after the first
 // colon at or after the match, whatever the character between them is.
 std::optional<Entry> FindEntry(std::u16string_view text, std::u16string_view key) {
-  size_t match = text.find(Pattern(key));
+  size_t match = FindText(text, Pattern(key));
   if (match == npos) {
     return std::nullopt;
   }

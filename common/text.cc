@@ -1,6 +1,7 @@
 #include "common/text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace kiv {
 
@@ -75,6 +76,32 @@ int ReadsAs(std::u16string_view text) {
     }
   }
   return static_cast<int>(negative ? -value : value);
+}
+
+size_t FindText(std::u16string_view text, std::u16string_view pattern, size_t from) {
+  if (from > text.size()) {
+    return std::u16string_view::npos;
+  }
+  if (pattern.empty()) {
+    return from;
+  }
+  // The C library's byte search is many times faster than a loop over the
+  // characters; a match that starts inside a character does not count.
+  const char* bytes = reinterpret_cast<const char*>(text.data());
+  const size_t length = text.size() * sizeof(char16_t);
+  const size_t wanted = pattern.size() * sizeof(char16_t);
+  for (size_t at = from * sizeof(char16_t); at + wanted <= length;) {
+    const void* hit = ::memmem(bytes + at, length - at, pattern.data(), wanted);
+    if (hit == nullptr) {
+      break;
+    }
+    const size_t offset = static_cast<size_t>(static_cast<const char*>(hit) - bytes);
+    if (offset % sizeof(char16_t) == 0) {
+      return offset / sizeof(char16_t);
+    }
+    at = offset + 1;
+  }
+  return std::u16string_view::npos;
 }
 
 }  // namespace kiv

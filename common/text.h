@@ -23,6 +23,11 @@ std::u16string Format(std::u16string_view pattern, std::initializer_list<FormatA
 // saturates at INT_MAX / INT_MIN.
 int ReadsAs(std::u16string_view text);
 
+// Where pattern first occurs in text at or after from, as
+// std::u16string_view::find says, but searched a word at a time: the data
+// files are searched for every key read.
+size_t FindText(std::u16string_view text, std::u16string_view pattern, size_t from = 0);
+
 // Folds case as the device matches names.
 inline std::u16string ToLower(std::u16string_view text) {
   return platform::FoldCase(text);

@@ -52,5 +52,33 @@ TEST(Format, MissingArgumentsLeavePlaceholders) {
   EXPECT_EQ(Format(u"trailing %", {}), u"trailing %");
 }
 
+// FindText must say what std::u16string_view::find says, including where
+// the pattern's bytes occur only across two characters.
+TEST(FindText, FindsWhatFindFinds) {
+  struct Case {
+    std::u16string_view text;
+    std::u16string_view pattern;
+    size_t from;
+  };
+  const Case cases[] = {
+      {u"<DefaultMode : 3>", u"<DefaultMode :", 0},
+      {u"\t<A : 1>\n\t<AB : 2>", u"<AB :", 0},
+      {u"<A : 1><A : 2>", u"<A :", 1},
+      {u"<A : 1>", u"<B :", 0},
+      {u"<A : 1>", u"", 7},
+      {u"<A : 1>", u"", 8},
+      {u"<A", u"<A :", 0},
+      {u"", u"x", 0},
+      // bytes 00 41 42 00: "\u4241" lies across the two characters only
+      {u"\u4100\u0042", u"\u4241", 0},
+      {u"\u4100\u0042\u4241", u"\u4241", 0},
+      {u"\u00e9t\u00e9 \u00e9t\u00e9", u"\u00e9t\u00e9", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern.begin(), c.pattern.end()));
+    EXPECT_EQ(FindText(c.text, c.pattern, c.from), c.text.find(c.pattern, c.from));
+  }
+}
+
 }  // namespace
 }  // namespace kiv

@@ -64,7 +64,7 @@ std::optional<std::u16string_view> ReadEntry(std::u16string_view text, std::u16s
 // The opening entry of the block whose name reads `name`: the same text
 // elsewhere (a mode name, a longer block name, a wave) is no block.
 size_t FindBlock(std::u16string_view text, std::u16string_view name) {
-  for (size_t at = text.find(kBlockTag); at != npos; at = text.find(kBlockTag, at + 1)) {
+  for (size_t at = FindText(text, kBlockTag); at != npos; at = FindText(text, kBlockTag, at + 1)) {
     if (BlockName(text, at) == name) {
       return at;
     }

@@ -75,7 +75,7 @@ int RunWakeUp() {
     platform::SendMessage(window, KIVM_RESTARTRADIO, 0, 0);
   }
   // A switch of mode cut short is the main program's to complete.
-  if (platform::GetFileAttributes(SwitchRecordPath())) {
+  if (platform::MappedFile::CanOpen(SwitchRecordPath())) {  // an empty one is none
     platform::CreateProcess(MainProgramPath(), u"ReSchedule", platform::CREATE_NEW_CONSOLE);
   }
   return 0;

@@ -128,7 +128,7 @@ for ((run = 1; run <= runs; run++)); do
   if [ -n "$last_write" ] && ! grep -qxF -- "$last_write" "$work/after"; then
     fail "journaled but not in the registry: $last_write"
   fi
-  if [ -e "$record" ] || ! cmp -s "$work/after" "$work/settings$(current_mode)"; then
+  if [ -s "$record" ] || ! cmp -s "$work/after" "$work/settings$(current_mode)"; then
     mid_switch=$((mid_switch + 1))
   fi
   if [ "$kind" != hand ] && ! kiv wakeups | grep -q 'KivTools.exe'; then
@@ -151,7 +151,7 @@ for ((run = 1; run <= runs; run++)); do
   fi
   wait "$pid" || fail "the next start failed"
   kiv wait-idle --timeout 30 >/dev/null || { hangs=$((hangs + 1)); fail "device not idle after the next start"; }
-  if [ -e "$record" ] || ! cmp -s <(settings) "$work/settings$(current_mode)"; then
+  if [ -s "$record" ] || ! cmp -s <(settings) "$work/settings$(current_mode)"; then
     torn=$((torn + 1))
     fail "torn after the next start: mode $(current_mode)"
   fi

@@ -5,9 +5,10 @@
 //   (run the switch)
 //   switch_floor capture BEFORE.db ROWS   what the switch added or changed
 //   switch_floor ROWS                     writes those rows again, and ends
-//   switch_floor --with-saves ROWS        the same, between the synced saves
-//                                         a switch makes (its record, the
-//                                         global file) and the record's removal
+//   switch_floor --with-saves ROWS        the same, between the synced writes
+//                                         a switch makes: its record in place
+//                                         before, the global file's save
+//                                         after, and the record emptied
 // The device is the folder KIV_DEVICE, as for every device program.
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -424,6 +425,18 @@ bool SyncedSave(const std::filesystem::path& target, std::string_view bytes) {
   return ok;
 }
 
+// The switch's record, written in place and synced once; emptied after.
+bool RecordInPlace(const std::filesystem::path& record, std::string_view bytes) {
+  int fd = ::open(record.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return false;
+  }
+  bool ok = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+            ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fdatasync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
 std::string FileText(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -438,7 +451,8 @@ int Replay(const char* rowsFile, bool withSaves) {
   const std::filesystem::path record = data / "KivSwitch.txt";
   const std::filesystem::path global = data / "KivModes" / "KivPhone.txt";
   const std::string globalText = withSaves ? FileText(global) : std::string();
-  if (withSaves && !SyncedSave(record, "<Switch : 3>\r\n")) {
+  if (withSaves &&
+      !RecordInPlace(record, "<SwitchTo : 3>\r\n<Writes : >\r\n<HeldByCall : 0>\r\n")) {
     std::cerr << "switch_floor: cannot save " << record << "\n";
     return 1;
   }
@@ -473,7 +487,7 @@ int Replay(const char* rowsFile, bool withSaves) {
     sqlite3_reset(stmt);
   }
   Exec(db.db, "COMMIT");
-  if (withSaves && (!SyncedSave(global, globalText) || ::unlink(record.c_str()) != 0)) {
+  if (withSaves && (!SyncedSave(global, globalText) || ::truncate(record.c_str(), 0) != 0)) {
     std::cerr << "switch_floor: cannot save " << global << "\n";
     status = 1;
   }

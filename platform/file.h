@@ -43,6 +43,18 @@ enum class Overwrite { No, Yes };
 // are removed on the way.
 bool SaveTextFile(std::u16string_view path, std::u16string_view text);
 
+// Writes the whole text (as SaveTextFile does) over the file in place,
+// creating it when missing, and returns once it is on the disk: for a small
+// record that must be kept before what follows it, at the cost of one sync
+// and no temporary file. The text goes in one write, so a kill leaves the
+// old bytes or the new ones (where the old were longer, their tail after
+// the new). A read-only file is left as it is (false).
+bool WriteTextFileInPlace(std::u16string_view path, std::u16string_view text);
+
+// Cuts the file to length zero, which reads as missing (see MappedFile);
+// true also when there is no file.
+bool EmptyFile(std::u16string_view path);
+
 // Appends text as a text-mode stream opened with "at" would.
 bool AppendTextFile(std::u16string_view path, std::u16string_view text);
 

@@ -48,7 +48,7 @@ bool WriteSwitchRecord(const SwitchRecord& record) {
                         std::u16string(kValuesKey) + u" : " + JoinValues(record) + u">\n<" +
                         std::u16string(kHeldKey) + u" : " + (record.heldByCall ? u"1" : u"0") +
                         u">\n";
-  return platform::SaveTextFile(SwitchRecordPath(), text);
+  return platform::WriteTextFileInPlace(SwitchRecordPath(), text);
 }
 
 std::optional<SwitchRecord> ReadSwitchRecord() {
@@ -64,8 +64,9 @@ std::optional<SwitchRecord> ReadSwitchRecord() {
 }
 
 bool ClearSwitchRecord() {
-  return platform::DeleteFile(SwitchRecordPath()) ||
-         !platform::GetFileAttributes(SwitchRecordPath());
+  // Emptied, not removed: the next switch writes it in place, one sync
+  // instead of a new file's two (and an empty file reads as none).
+  return platform::EmptyFile(SwitchRecordPath());
 }
 
 void SetSwitchInterruption(SwitchInterruption interruption) {

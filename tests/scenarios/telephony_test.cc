@@ -115,8 +115,10 @@ TEST_F(TelephonyScenario, AModeChosenDuringACallIsAppliedWholeWhenItEnds) {
   EXPECT_EQ(applications(since), 1);
   EXPECT_NE(m_device.Kivdevice({"why"}).out.find("call end"), std::string::npos)
       << m_device.Kivdevice({"why"}).out;
-  EXPECT_FALSE(
-      std::filesystem::exists(m_device.HostPath(u"\\Program Files\\Kivanta\\KivSwitch.txt")));
+  std::error_code noRecord;  // emptied: no switch recorded
+  EXPECT_EQ(std::filesystem::file_size(
+                m_device.HostPath(u"\\Program Files\\Kivanta\\KivSwitch.txt"), noRecord),
+            0u);
 
   since = m_device.LastJournalSeq();
   ASSERT_EQ(m_device.Kivdevice({"radio", "incoming", "0612345678"}).exitCode, 0);

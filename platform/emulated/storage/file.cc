@@ -369,6 +369,47 @@ bool AppendTextFile(std::u16string_view path, std::u16string_view text) {
   return (::close(fd) == 0) && ok;
 }
 
+bool WriteTextFileInPlace(std::u16string_view path, std::u16string_view text) {
+  std::optional<fs::path> host = DataPathToChange(path);
+  if (!host) {
+    return false;
+  }
+  struct stat info {};
+  const bool existed = ::stat(host->c_str(), &info) == 0;
+  if (existed && !IsWritable(*host, info)) {
+    return false;
+  }
+  int fd = OpenRegularFile(*host, O_WRONLY | O_CREAT);
+  if (fd < 0) {
+    return false;
+  }
+  const std::string bytes = ToDiskText(text);
+  bool ok = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+            ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fdatasync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok && !existed) {
+    SyncFolder(host->parent_path());  // the new name is kept too
+  }
+  return ok;
+}
+
+bool EmptyFile(std::u16string_view path) {
+  std::optional<fs::path> host = DataPathToChange(path);
+  if (!host) {
+    return false;
+  }
+  struct stat info {};
+  if (::stat(host->c_str(), &info) == 0 && !IsWritable(*host, info)) {
+    return false;
+  }
+  int fd = OpenRegularFile(*host, O_WRONLY);
+  if (fd < 0) {
+    return errno == ENOENT;
+  }
+  bool ok = ::ftruncate(fd, 0) == 0;
+  return (::close(fd) == 0) && ok;
+}
+
 std::optional<std::u16string> ReadFirstLine(std::u16string_view path, size_t maxChars) {
   std::optional<fs::path> host = DataPath(path);
   if (!host) {

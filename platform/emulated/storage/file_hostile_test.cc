@@ -96,6 +96,8 @@ TEST_F(HostileFileTest, DataOperationsRefuseWhatIsNoRegularFileOfTheDevice) {
     EXPECT_FALSE(CopyFile(path, DevicePath("copy.txt"), Overwrite::Yes));
     EXPECT_FALSE(AppendTextFile(path, u"appended"));
     EXPECT_FALSE(SaveTextFile(path, u"saved"));
+    EXPECT_FALSE(WriteTextFileInPlace(path, u"in place"));
+    EXPECT_FALSE(EmptyFile(path));
     EXPECT_FALSE(WriteFileBytes(path, bytes));
     EXPECT_FALSE(CopyFile(DevicePath("plain.txt"), path, Overwrite::Yes));
   }

@@ -193,6 +193,26 @@ TEST_F(FileTest, MappingNeedsAnExistingNonEmptyFile) {
   EXPECT_EQ(std::string(file->View().begin(), file->View().end()), "<a : b>");
 }
 
+// Given a record written in place and emptied again, each write should
+// leave exactly its own text, and an emptied file should read as missing.
+TEST_F(FileTest, InPlaceWritesLeaveTheirOwnTextAndEmptyingReadsAsMissing) {
+  EXPECT_TRUE(EmptyFile(u"\\record.txt"));  // nothing there: nothing to empty
+  ASSERT_TRUE(WriteTextFileInPlace(u"\\record.txt", u"<A : long value>\n"));
+  EXPECT_EQ(Get("record.txt"), "<A : long value>\r\n");
+  ASSERT_TRUE(WriteTextFileInPlace(u"\\RECORD.TXT", u"<A : 1>\n"));
+  EXPECT_EQ(Get("record.txt"), "<A : 1>\r\n");
+  ASSERT_TRUE(EmptyFile(u"\\record.txt"));
+  EXPECT_EQ(Get("record.txt"), "");
+  EXPECT_FALSE(MappedFile::CanOpen(u"\\record.txt"));
+  ASSERT_TRUE(WriteTextFileInPlace(u"\\record.txt", u"<A : 2>\n"));
+  EXPECT_EQ(Get("record.txt"), "<A : 2>\r\n");
+  fs::permissions(Host("record.txt"), fs::perms::owner_read);
+  EXPECT_FALSE(WriteTextFileInPlace(u"\\record.txt", u"<A : 3>\n"));
+  EXPECT_FALSE(EmptyFile(u"\\record.txt"));
+  EXPECT_EQ(Get("record.txt"), "<A : 2>\r\n");
+  EXPECT_FALSE(WriteTextFileInPlace(u"\\Windows", u"<A : 4>\n"));
+}
+
 // The owner's bits decide, as on the device, even where the host would let
 // this process open the file anyway (root).
 TEST_F(FileTest, MappingFollowsTheOwnersReadBit) {

@@ -54,6 +54,10 @@ struct RootState {
   EnvCache<std::optional<std::filesystem::path>> rootFromEnv;
   EnvCache<std::u16string> moduleFromEnv;
   EnvCache<std::u16string> commandLineFromEnv;
+  // ProgramName's answer and the module path it was made from.
+  std::u16string namedModule;
+  std::string programName;
+  bool named = false;
 };
 
 std::u16string FromUtf8(std::string_view value) {
@@ -281,6 +285,28 @@ ProcessIdentity CurrentProcessIdentity() {
   }
   return ProcessIdentity{state.moduleFromEnv.Get("KIV_MODULE", FromUtf8),
                          state.commandLineFromEnv.Get("KIV_CMDLINE", FromUtf8)};
+}
+
+std::string ProgramName() {
+  RootState& state = State();
+  std::lock_guard lock(state.mutex);
+  const std::u16string& module =
+      state.identity ? state.identity->modulePath : state.moduleFromEnv.Get("KIV_MODULE", FromUtf8);
+  if (state.named && module == state.namedModule) {
+    return state.programName;
+  }
+  size_t slash = module.rfind(u'\\');
+  std::u16string_view name =
+      std::u16string_view(module).substr(slash == std::u16string::npos ? 0 : slash + 1);
+  if (!name.empty()) {
+    state.programName = WideToMultiByte(name);
+  } else {
+    std::error_code error;
+    state.programName = std::filesystem::read_symlink("/proc/self/exe", error).filename().string();
+  }
+  state.namedModule = module;
+  state.named = true;
+  return state.programName;
 }
 
 std::optional<std::filesystem::path> HostPath(std::u16string_view devicePath) {

@@ -32,6 +32,10 @@ struct ProcessIdentity {
 };
 // What SetProcessIdentity set, else KIV_MODULE and KIV_CMDLINE (UTF-8).
 ProcessIdentity CurrentProcessIdentity();
+// The program file name of the module path; a host program without one
+// (kivdevice, a test) goes by its own file name. Every journal row names
+// it, so it is worked out again only when the module path changes.
+std::string ProgramName();
 
 // This process's host pid: kept (every journal row and send asks), and
 // forgotten in a forked child.

@@ -1,6 +1,5 @@
 #include "platform/journal.h"
 
-#include <filesystem>
 
 #include "platform/codepage.h"
 #include "platform/emulated/storage/device_db.h"
@@ -9,23 +8,6 @@
 #include "platform/emulated/storage/stored_clock.h"
 
 namespace platform {
-
-namespace {
-
-// The program file name from the module path; a host program without one
-// (kivdevice, a test) goes by its own file name.
-std::string ProcessName() {
-  std::u16string module = emulated::CurrentProcessIdentity().modulePath;
-  size_t slash = module.rfind(u'\\');
-  std::u16string name = slash == std::u16string::npos ? module : module.substr(slash + 1);
-  if (!name.empty()) {
-    return WideToMultiByte(name);
-  }
-  std::error_code error;
-  return std::filesystem::read_symlink("/proc/self/exe", error).filename().string();
-}
-
-}  // namespace
 
 void Journal(std::string_view service, std::string_view line) {
   std::optional<emulated::DbSession> db = emulated::OpenDeviceDb();
@@ -39,7 +21,7 @@ void Journal(std::string_view service, std::string_view line) {
   db->Prepare(insert)
       .Bind(1, static_cast<int64_t>(emulated::HostLocalNow()))
       .Bind(2, static_cast<int64_t>(emulated::CurrentHostPid()))
-      .Bind(3, ProcessName())
+      .Bind(3, emulated::ProgramName())
       .Bind(4, service)
       .Bind(5, line)
       .Run();

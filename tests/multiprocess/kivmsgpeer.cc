@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/codepage.h"
+#include "platform/emulated/storage/journal_entries.h"
 #include "platform/window.h"
 #include "tests/support/peer_messages.h"
 
@@ -91,6 +92,8 @@ LResult Answer(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
       return SendMany(static_cast<Hwnd>(wParam), lParam);
     case kPeerCount:
       return g_received[static_cast<uint32_t>(wParam)];
+    case kPeerLastJournalSeq:
+      return platform::emulated::LastJournalSeq();
     case kPeerExitNow:
       ::_exit(3);
     case kPeerOpenSecond:

@@ -29,5 +29,8 @@ constexpr uint32_t kPeerHold = platform::WM_USER + 11;
 // Returns 1 once the first window's thread waits in kPeerHold.
 constexpr uint32_t kPeerWaitHeld = platform::WM_USER + 12;
 constexpr uint32_t kPeerRelease = platform::WM_USER + 13;
+// Returns the seq of the last journal row the peer sees while it handles
+// the send.
+constexpr uint32_t kPeerLastJournalSeq = platform::WM_USER + 14;
 
 }  // namespace kiv::test

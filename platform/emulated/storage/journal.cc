@@ -1,7 +1,9 @@
 #include "platform/journal.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "platform/codepage.h"
@@ -27,6 +29,19 @@ std::string ProcessName() {
   return std::filesystem::read_symlink("/proc/self/exe", error).filename().string();
 }
 
+// Asked by every row: kept, and forgotten in a forked child.
+int64_t JournalPid() {
+  static std::atomic<pid_t> pid{0};
+  static const bool forgetInChild = ::pthread_atfork(nullptr, nullptr, [] { pid.store(0); }) == 0;
+  (void)forgetInChild;
+  pid_t known = pid.load(std::memory_order_relaxed);
+  if (known == 0) {
+    known = ::getpid();
+    pid.store(known, std::memory_order_relaxed);
+  }
+  return known;
+}
+
 }  // namespace
 
 void Journal(std::string_view service, std::string_view line) {
@@ -40,7 +55,7 @@ void Journal(std::string_view service, std::string_view line) {
                        std::string(emulated::kDeviceNowSql) + ", ?2, ?3, ?4, ?5");
   db->Prepare(insert)
       .Bind(1, static_cast<int64_t>(emulated::HostLocalNow()))
-      .Bind(2, static_cast<int64_t>(::getpid()))
+      .Bind(2, JournalPid())
       .Bind(3, ProcessName())
       .Bind(4, service)
       .Bind(5, line)

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/emulated/ipc/message_process.h"
@@ -28,10 +29,82 @@ std::string StateText(int64_t startTime, ProcessState state) {
   return std::to_string(startTime) + (state == ProcessState::Idle ? " I\n" : " B\n");
 }
 
+struct StateRecord {
+  int64_t startTime = -1;
+  ProcessState state = ProcessState::Ended;
+  bool written = false;  // a file being created holds nothing yet
+};
+
+StateRecord ReadRecord(const fs::path& file, int pid) {
+  std::ifstream in(file);
+  int64_t startTime = -1;
+  char state = 0;
+  if (!(in >> startTime >> state)) {
+    return {};
+  }
+  if (!IsHostProcessAlive(pid, startTime)) {
+    return {startTime, ProcessState::Ended, true};
+  }
+  return {startTime, state == 'I' ? ProcessState::Idle : ProcessState::Busy, true};
+}
+
 class Activity {
  public:
   void Leave() {
     std::lock_guard lock(m_mutex);
+    // A send under way may count on the file saying busy until it returns.
+    m_leaving = m_busy > 0;
+    if (!m_leaving) {
+      LeaveLocked();
+    }
+  }
+
+  void Change(int loopThreads, int waiting, int busy) {
+    std::lock_guard lock(m_mutex);
+    m_loopThreads += loopThreads;
+    m_waiting += waiting;
+    m_busy += busy;
+    Publish();
+    if (m_leaving && m_busy == 0) {
+      m_leaving = false;
+      LeaveLocked();
+    }
+  }
+
+  // Under a BusyScope nothing of this process writes its file idle (and it
+  // is not left) until the scope ends: busy now is busy until then.
+  bool PublishedBusy() {
+    // Asked first: the database's lock is never taken under this one.
+    const bool program = CallBurstsEnabled();
+    std::lock_guard lock(m_mutex);
+    const bool ownFile = m_fd >= 0 && m_written && IsDeviceRoot(m_root);
+    if (ownFile || m_loopThreads > 0) {
+      return ownFile && !m_idle;
+    }
+    return LauncherMarkedBusy(program);
+  }
+
+ private:
+  // A program without a loop of its own keeps the busy state its launcher
+  // wrote until it ends. Looked at until seen, then known; only programs
+  // (their calls burst) look, a tool or a test has no launcher.
+  bool LauncherMarkedBusy(bool program) {
+    if (m_registeredIn && IsDeviceRoot(*m_registeredIn)) {
+      return true;
+    }
+    std::optional<fs::path> root;
+    if (!program || !(root = DeviceRoot())) {
+      return false;
+    }
+    StateRecord record = ReadRecord(StateFile(*root, CurrentHostPid()), CurrentHostPid());
+    if (record.state != ProcessState::Busy || record.startTime != CurrentProcessStartTime()) {
+      return false;
+    }
+    m_registeredIn = *root;
+    return true;
+  }
+
+  void LeaveLocked() {
     if (m_loopThreads > 0 || m_fd < 0) {
       return;
     }
@@ -41,15 +114,6 @@ class Activity {
     fs::remove(StateFile(m_root, CurrentHostPid()), error);
   }
 
-  void Change(int loopThreads, int waiting, int busy) {
-    std::lock_guard lock(m_mutex);
-    m_loopThreads += loopThreads;
-    m_waiting += waiting;
-    m_busy += busy;
-    Publish();
-  }
-
- private:
   void Publish() {
     if (m_loopThreads <= 0) {
       return;  // only processes that run a message loop can become idle
@@ -98,33 +162,16 @@ class Activity {
   int m_busy = 0;
   bool m_idle = false;
   bool m_written = false;
+  bool m_leaving = false;
   int m_fd = -1;
   fs::path m_root;
+  std::optional<fs::path> m_registeredIn;  // where the launcher's busy was seen
 };
 
 // Never destroyed: threads may change it while the process exits.
 Activity& TheActivity() {
   static Activity* activity = new Activity;
   return *activity;
-}
-
-struct StateRecord {
-  int64_t startTime = -1;
-  ProcessState state = ProcessState::Ended;
-  bool written = false;  // a file being created holds nothing yet
-};
-
-StateRecord ReadRecord(const fs::path& file, int pid) {
-  std::ifstream in(file);
-  int64_t startTime = -1;
-  char state = 0;
-  if (!(in >> startTime >> state)) {
-    return {};
-  }
-  if (!IsHostProcessAlive(pid, startTime)) {
-    return {startTime, ProcessState::Ended, true};
-  }
-  return {startTime, state == 'I' ? ProcessState::Idle : ProcessState::Busy, true};
 }
 
 ProcessState ReadState(const fs::path& file, int pid) {
@@ -224,6 +271,10 @@ void LeaveDeviceActivity() {
 
 BusyScope::BusyScope() {
   TheActivity().Change(0, 0, 1);
+}
+
+bool BusyScope::Covers() const {
+  return TheActivity().PublishedBusy();
 }
 
 BusyScope::~BusyScope() {

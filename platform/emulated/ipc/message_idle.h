@@ -40,6 +40,10 @@ class BusyScope {
   BusyScope(const BusyScope&) = delete;
   BusyScope& operator=(const BusyScope&) = delete;
   ~BusyScope();
+  // Whether this process's state file says busy now, and so until the scope
+  // ends: a process that handles a send made meanwhile need not say so too.
+  // False for a process that keeps no such file (a tool, a test).
+  bool Covers() const;
 };
 
 // Kept by the message queues: a thread that runs a message loop, and whether

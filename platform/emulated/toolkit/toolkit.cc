@@ -1,5 +1,6 @@
 #include "platform/emulated/toolkit/toolkit.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -153,17 +154,29 @@ std::vector<DisplayItem> LoadDisplayList(Hwnd hwnd) {
   return it == state.displayLists.end() ? std::vector<DisplayItem>{} : it->second;
 }
 
+// The windows BeforeIdle looks at: those to paint, those to write.
+void IdleCandidates(std::vector<Hwnd>& toPaint, std::vector<Hwnd>& toWrite) {
+  ToolkitState& state = State();
+  std::lock_guard lock(state.mutex);
+  for (const auto& [hwnd, erase] : state.invalid) {
+    toPaint.push_back(hwnd);
+  }
+  toWrite.assign(state.dirty.begin(), state.dirty.end());
+}
+
+bool ThreadHasIdleWork() {
+  std::vector<Hwnd> toPaint;
+  std::vector<Hwnd> toWrite;
+  IdleCandidates(toPaint, toWrite);
+  return std::any_of(toWrite.begin(), toWrite.end(), OwnedByThisThread) ||
+         std::any_of(toPaint.begin(), toPaint.end(),
+                     [](Hwnd hwnd) { return OwnedByThisThread(hwnd) && IsWindowVisible(hwnd); });
+}
+
 void BeforeIdle() {
   std::vector<Hwnd> toPaint;
   std::vector<Hwnd> toWrite;
-  {
-    ToolkitState& state = State();
-    std::lock_guard lock(state.mutex);
-    for (const auto& [hwnd, erase] : state.invalid) {
-      toPaint.push_back(hwnd);
-    }
-    toWrite.assign(state.dirty.begin(), state.dirty.end());
-  }
+  IdleCandidates(toPaint, toWrite);
   for (Hwnd hwnd : toPaint) {
     if (OwnedByThisThread(hwnd) && IsWindowVisible(hwnd)) {
       UpdateWindow(hwnd);
@@ -188,7 +201,8 @@ void BeforeIdle() {
 }
 
 void InstallToolkitHooks() {
-  static constexpr WindowHooks kHooks{IsToolkitMessage, HandleToolkitMessage, BeforeIdle};
+  static constexpr WindowHooks kHooks{IsToolkitMessage, HandleToolkitMessage, BeforeIdle,
+                                      ThreadHasIdleWork};
   SetWindowHooks(kHooks);
 }
 

@@ -1,16 +1,14 @@
-// Whether the device looks idle while a process handles a send from
-// another: a sender whose state file says busy covers the whole send, any
-// other sender leaves the receiver to say so itself.
+// The state a process keeps in run/ while it handles a send from another:
+// busy while it handles it, whoever sent it, and idle again after, with a
+// write that wakes a wait for the device to settle.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <string>
 #include <thread>
 
 #include "platform/emulated/ipc/message_idle.h"
-#include "platform/emulated/storage/device_db.h"
+#include "platform/emulated/ipc/state_watch.h"
 #include "platform/window.h"
 #include "tests/support/peer_messages.h"
 #include "tests/support/peer_process.h"
@@ -33,38 +31,30 @@ class SendIdleTest : public ::testing::Test {
     }
   }
 
-  static WParam Me() { return static_cast<WParam>(::getpid()); }
-
   TestDevice m_device;
 };
 
-// Given a sender with no state file (a test, a tool, kivdevice's daemon),
-// the receiver should say it is busy while it handles the send.
-TEST_F(SendIdleTest, ASenderWithoutAStateFileLeavesTheReceiverToSayBusy) {
-  PeerProcess receiver("Receiver");
-  WaitUntilIdle(receiver);
-  EXPECT_EQ(platform::SendMessage(receiver.hwnd(), kPeerLook, Me(), 0), kLookSelfBusy);
-  WaitUntilIdle(receiver);
-}
-
-// Given a sender in its loop, busy until it has the answer, the device
-// should look busy throughout the send without the receiver saying so, and
-// the receiver should still be idle once it has answered.
-TEST_F(SendIdleTest, ABusySenderCoversItsSend) {
+// Given a send from this process (no state file: a test, a tool, the
+// daemon) and one from a peer in its loop, the receiver should be busy
+// while it handles each, the device not idle, and the receiver idle again
+// once it has answered.
+TEST_F(SendIdleTest, TheReceiverIsBusyWhileItHandlesASendFromAnySender) {
   PeerProcess sender("Sender");
   PeerProcess receiver("Receiver");
   WaitUntilIdle(receiver);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(platform::SendMessage(receiver.hwnd(), kPeerLook, 0, 0), kLookSelfBusy);
+    WaitUntilIdle(receiver);
     EXPECT_EQ(platform::SendMessage(sender.hwnd(), kPeerRelayLook,
                                     static_cast<WParam>(receiver.hwnd()), 0),
-              kLookOtherBusy);
-    EXPECT_EQ(GetProcessState(receiver.pid()), ProcessState::Idle);
+              kLookSelfBusy | kLookOtherBusy);
+    WaitUntilIdle(receiver);
   }
 }
 
-// Given a covered send whose handler leaves its receiver more to do, the
-// receiver should be busy by the time the sender has the answer, and settle
-// once it is done.
+// Given a send whose handler leaves its receiver more to do, the receiver
+// should be busy by the time the sender has the answer, and settle once it
+// is done.
 TEST_F(SendIdleTest, AReceiverWithMoreToDoIsBusyWhenItsSenderHasTheAnswer) {
   PeerProcess sender("Sender");
   PeerProcess receiver("Receiver");
@@ -77,25 +67,24 @@ TEST_F(SendIdleTest, AReceiverWithMoreToDoIsBusyWhenItsSenderHasTheAnswer) {
   EXPECT_EQ(platform::SendMessage(second, kPeerWaitHeld, 0, 0), 1);
   EXPECT_EQ(platform::SendMessage(second, kPeerRelease, 0, 0), 1);
   WaitUntilIdle(receiver);
-  EXPECT_EQ(
-      platform::SendMessage(sender.hwnd(), kPeerRelayLook, static_cast<WParam>(receiver.hwnd()), 0),
-      kLookOtherBusy);
 }
 
-// Given a program without a loop of its own, it should cover its sends once
-// a launcher has marked it busy, and not before.
-TEST_F(SendIdleTest, AProgramWithoutALoopCoversItsSendsOnceRegistered) {
+// Given a wait for the device to settle under way, a receiver that goes
+// idle again after a send should wake its watch of run/.
+TEST_F(SendIdleTest, AReceiverThatSettlesWakesAWait) {
   PeerProcess receiver("Receiver");
   WaitUntilIdle(receiver);
-  platform::emulated::EnableCallBursts(std::chrono::hours(1));  // as a program's
-  EXPECT_EQ(platform::SendMessage(receiver.hwnd(), kPeerLook, Me(), 0), kLookSelfBusy);
-  WaitUntilIdle(receiver);
-  platform::emulated::RegisterDeviceProcess(::getpid());
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(platform::SendMessage(receiver.hwnd(), kPeerLook, Me(), 0), kLookOtherBusy);
+  platform::emulated::StateWatch watch(m_device.root() / "run");
+  ASSERT_TRUE(watch.Active());
+  platform::emulated::IdleWaitScope waiting;
+  for (int i = 0; i < 3; ++i) {
+    watch.TakeChanges();
+    EXPECT_EQ(platform::SendMessage(receiver.hwnd(), kPeerDouble, 0, i), 2 * i);
+    WaitUntilIdle(receiver);
+    // Returns at once on the write; the time-out only ends a failing test.
+    watch.Wait(receiver.pid(), std::chrono::seconds(30));
+    ASSERT_TRUE(watch.TakeChanges()) << i;
   }
-  platform::emulated::EndCallBursts();
-  std::filesystem::remove(m_device.root() / "run" / (std::to_string(::getpid()) + ".state"));
 }
 
 }  // namespace

@@ -31,14 +31,11 @@ namespace fs = std::filesystem;
 
 enum class Kind : uint32_t { Send = 1, Post = 2 };
 
-// The sender's state file says busy until it has the answer.
-constexpr uint32_t kSenderBusy = 1;
-
 struct Request {
   Kind kind;
   uint32_t hwnd;
   uint32_t message;
-  uint32_t flags;
+  uint32_t reserved;
   uint64_t wParam;
   int64_t lParam;
 };
@@ -96,8 +93,7 @@ std::shared_ptr<ThreadQueue> Dispatch(const Request& request,
     return nullptr;
   }
   auto send = std::make_shared<SendRequest>(
-      SendRequest{msg, [socket](LResult result) { Reply(*socket, result); },
-                  (request.flags & kSenderBusy) != 0});
+      SendRequest{msg, [socket](LResult result) { Reply(*socket, result); }});
   if (!queue || !queue->PushSend(send)) {
     Reply(*socket, 0);
     return nullptr;
@@ -289,8 +285,8 @@ std::optional<fs::path> PeerSocket(int pid) {
   return SocketPath(*root, pid);
 }
 
-Request MakeRequest(Kind kind, const Msg& msg, uint32_t flags = 0) {
-  return Request{kind, static_cast<uint32_t>(msg.hwnd), msg.message, flags, msg.wParam, msg.lParam};
+Request MakeRequest(Kind kind, const Msg& msg) {
+  return Request{kind, static_cast<uint32_t>(msg.hwnd), msg.message, 0, msg.wParam, msg.lParam};
 }
 
 }  // namespace
@@ -299,13 +295,11 @@ bool EnsureListener() {
   return TheListener().Ensure();
 }
 
-LResult SendToProcess(int pid, int64_t thread, const Msg& msg, ThreadQueue& waiter,
-                      bool senderBusy) {
+LResult SendToProcess(int pid, int64_t thread, const Msg& msg, ThreadQueue& waiter) {
   thread_local ConnectionPool pool;
   std::optional<fs::path> path = PeerSocket(pid);
   std::unique_ptr<Socket> socket;
-  Request request = MakeRequest(Kind::Send, msg, senderBusy ? kSenderBusy : 0);
-  if (!path || !(socket = Deliver(*path, thread, request, pool))) {
+  if (!path || !(socket = Deliver(*path, thread, MakeRequest(Kind::Send, msg), pool))) {
     return 0;
   }
   for (;;) {

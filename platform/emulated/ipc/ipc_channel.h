@@ -16,11 +16,8 @@ bool EnsureListener();
 
 // Delivers a send to a window of thread `thread` of another process and
 // waits for the result, handling sends addressed to the waiting thread
-// meanwhile. 0 when the process cannot be reached or ends first. senderBusy:
-// this process's state file says busy until the answer is in (see
-// BusyScope::Covers), so the receiver need not say so for the send alone.
-LResult SendToProcess(int pid, int64_t thread, const Msg& msg, ThreadQueue& waiter,
-                      bool senderBusy);
+// meanwhile. 0 when the process cannot be reached or ends first.
+LResult SendToProcess(int pid, int64_t thread, const Msg& msg, ThreadQueue& waiter);
 // Queues a message for a window of another process; false when it cannot
 // be reached or the window has gone.
 bool PostToProcess(int pid, const Msg& msg);

@@ -115,7 +115,7 @@ LResult SendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     return SendToThread(*target->queue, msg);
   }
   return emulated::SendToProcess(target->row.pid, target->row.thread, msg,
-                                 *emulated::CurrentQueue(), busy.Covers());
+                                 *emulated::CurrentQueue());
 }
 
 bool PostMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
@@ -157,11 +157,6 @@ bool GetMessage(Msg& msg) {
         queue->MarkLoopThread(false);
         return false;
       case emulated::Taken::Nothing:
-        // Painting is work: a thread still counted idle after a busy
-        // sender's send stops counting so before it paints.
-        if (queue->CountsAsWaiting() && emulated::HasIdleWork()) {
-          queue->StopWaiting();
-        }
         emulated::RunBeforeIdle();
         queue->WaitForMessage();
         break;

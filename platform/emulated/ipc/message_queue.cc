@@ -13,7 +13,6 @@
 #include "platform/emulated/ipc/message_process.h"
 #include "platform/emulated/ipc/window_hooks.h"
 #include "platform/emulated/ipc/window_table.h"
-#include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"
 
 namespace platform::emulated {
@@ -131,15 +130,11 @@ void ThreadQueue::Wake() {
   [[maybe_unused]] ssize_t written = ::write(m_eventFd, &one, sizeof one);
 }
 
-void ThreadQueue::StopWaitingLocked() {
+void ThreadQueue::WakeLocked() {
   if (m_waiting) {
     m_waiting = false;
     NoteThreadWaiting(false);
   }
-}
-
-void ThreadQueue::WakeLocked() {
-  StopWaitingLocked();
   // The owner pushing to itself (a send read off its own connection) is
   // awake and looks at its queue before it waits again.
   if (CurrentHostThread() != m_thread) {
@@ -152,16 +147,8 @@ bool ThreadQueue::PushSend(std::shared_ptr<SendRequest> request) {
   if (m_closed) {
     return false;
   }
-  // A busy sender keeps the device busy while its send is handled: a
-  // waiting thread wakes for it still counting as idle, with no write of
-  // its state (see Answering for what it has to do before it answers).
-  const bool senderBusy = request->senderBusy;
   m_sends.push_back(std::move(request));
-  if (!senderBusy || !m_waiting) {
-    WakeLocked();
-  } else if (CurrentHostThread() != m_thread) {
-    Wake();
-  }
+  WakeLocked();
   return true;
 }
 
@@ -172,7 +159,10 @@ bool ThreadQueue::PushPosted(const Msg& msg, const std::function<void()>& accept
   }
   // Busy before the sender hears that the message is queued: the sender may
   // settle at once, and the device must not look idle in between.
-  StopWaitingLocked();
+  if (m_waiting) {
+    m_waiting = false;
+    NoteThreadWaiting(false);
+  }
   if (accepted) {
     accepted();
   }
@@ -194,47 +184,11 @@ std::shared_ptr<SendRequest> ThreadQueue::TakeSend() {
   }
   std::shared_ptr<SendRequest> request = std::move(m_sends.front());
   m_sends.pop_front();
-  m_busySendersInHand += request->senderBusy ? 1 : 0;
   return request;
-}
-
-void ThreadQueue::Answering(bool idleWork) {
-  std::lock_guard lock(m_mutex);
-  --m_busySendersInHand;
-  // Posted messages and other sends said so when they came; what remains
-  // is what the thread finds by itself before it waits again.
-  if (idleWork || TimerDueLocked(Clock::now())) {
-    StopWaitingLocked();
-  }
-}
-
-bool ThreadQueue::CountsAsWaiting() {
-  std::lock_guard lock(m_mutex);
-  return m_waiting;
-}
-
-void ThreadQueue::StopWaiting() {
-  std::lock_guard lock(m_mutex);
-  StopWaitingLocked();
-}
-
-bool ThreadQueue::TimerDueLocked(Clock::time_point now) const {
-  return std::any_of(m_timers.begin(), m_timers.end(),
-                     [now](const Timer& timer) { return timer.due <= now; });
 }
 
 Taken ThreadQueue::TakeMessage(Msg& msg) {
   std::lock_guard lock(m_mutex);
-  Taken taken = TakeMessageLocked(msg);
-  // Still counted idle after a busy sender's send, until a due timer's
-  // message is the first work of its own.
-  if (taken != Taken::Nothing) {
-    StopWaitingLocked();
-  }
-  return taken;
-}
-
-Taken ThreadQueue::TakeMessageLocked(Msg& msg) {
   if (!m_posted.empty()) {
     msg = m_posted.front();
     m_posted.pop_front();
@@ -281,13 +235,14 @@ void ThreadQueue::WaitForMessage() {
     if (m_loopThread && !m_waiting && timeoutMs != 0) {
       m_waiting = true;
       NoteThreadWaiting(true);
-    } else if (m_waiting) {
-      CommitBurst();  // as NoteThreadWaiting does: seen idle, all committed
     }
   }
-  // Whatever wakes the thread for work stops its wait: a push, a busy
-  // sender's send handled to its end (Answering), a due timer once taken.
   PollAll(-1, timeoutMs);
+  std::lock_guard lock(m_mutex);
+  if (m_waiting) {
+    m_waiting = false;
+    NoteThreadWaiting(false);
+  }
 }
 
 bool ThreadQueue::WaitForWakeOrFd(int fd) {
@@ -396,7 +351,7 @@ void ThreadQueue::Close() {
 
 bool ThreadQueue::IsIdle() {
   std::lock_guard lock(m_mutex);
-  return m_waiting && m_posted.empty() && m_sends.empty() && !m_quit && m_busySendersInHand == 0;
+  return m_waiting && m_posted.empty() && m_sends.empty() && !m_quit;
 }
 
 void ThreadQueue::MarkLoopThread(bool inLoop) {
@@ -451,11 +406,7 @@ LResult CallLocalWindow(Hwnd hwnd, uint32_t message, WParam wParam, LParam lPara
 
 void HandleSend(const SendRequest& request) {
   const Msg& msg = request.msg;
-  LResult result = CallLocalWindow(msg.hwnd, msg.message, msg.wParam, msg.lParam);
-  if (request.senderBusy) {
-    CurrentQueue()->Answering(HasIdleWork());
-  }
-  request.complete(result);
+  request.complete(CallLocalWindow(msg.hwnd, msg.message, msg.wParam, msg.lParam));
 }
 
 }  // namespace platform::emulated

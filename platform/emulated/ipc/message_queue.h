@@ -19,12 +19,9 @@ namespace platform::emulated {
 
 // A send waiting for the owner thread of its window. complete is called
 // exactly once, with the result or with 0 when the send cannot be handled.
-// senderBusy: the sender's process says it is busy until it has the result,
-// which keeps the device busy while the send is handled.
 struct SendRequest {
   Msg msg;
   std::function<void(LResult)> complete;
-  bool senderBusy = false;
 };
 
 enum class Taken { Message, Quit, Nothing };
@@ -50,16 +47,8 @@ class ThreadQueue {
   Taken TakeMessage(Msg& msg);
 
   // Blocks until something is queued or the next timer is due. A thread
-  // that runs a message loop counts as idle meanwhile, and still while it
-  // handles only sends of busy senders.
+  // that runs a message loop counts as idle meanwhile.
   void WaitForMessage();
-  // Before the result of a busy sender's send goes back: a thread that still
-  // counts as idle but has more to do (idleWork: painting before it waits)
-  // says it is busy first, for the sender may settle once it has the result.
-  void Answering(bool idleWork);
-  // Whether this thread counts as idle; StopWaiting: no longer, it has work.
-  bool CountsAsWaiting();
-  void StopWaiting();
   // Blocks until this queue is woken or fd (when not -1) is readable;
   // true when fd is.
   bool WaitForWakeOrFd(int fd);
@@ -102,9 +91,6 @@ class ThreadQueue {
 
   // Under m_mutex: a push wakes a thread that waits for messages.
   void WakeLocked();
-  void StopWaitingLocked();
-  bool TimerDueLocked(Clock::time_point now) const;
-  Taken TakeMessageLocked(Msg& msg);
   // Polls the wake-up, the adopted connections and extra (when not -1) for
   // up to timeoutMs; reads what came on the connections. True when extra is
   // readable.
@@ -120,7 +106,6 @@ class ThreadQueue {
   std::vector<Inbound> m_inbound;
   std::optional<int> m_quit;
   uint32_t m_nextTimerId = 1;
-  int m_busySendersInHand = 0;  // taken, not yet answered
   bool m_waiting = false;
   bool m_closed = false;
   bool m_loopThread = false;

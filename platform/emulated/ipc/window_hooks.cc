@@ -31,9 +31,4 @@ void RunBeforeIdle() {
   }
 }
 
-bool HasIdleWork() {
-  const WindowHooks* hooks = g_hooks.load(std::memory_order_acquire);
-  return hooks && hooks->hasIdleWork && hooks->hasIdleWork();
-}
-
 }  // namespace platform::emulated

@@ -16,8 +16,6 @@ struct WindowHooks {
   LResult (*handleMessage)(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) = nullptr;
   // Before a thread of this process waits for messages.
   void (*beforeIdle)() = nullptr;
-  // Whether beforeIdle has anything to do on the calling thread.
-  bool (*hasIdleWork)() = nullptr;
 };
 
 // hooks must outlive the process; setting them again replaces them.
@@ -28,7 +26,5 @@ bool IsToolkitOwnMessage(uint32_t message);
 // 0 while no hooks are set.
 LResult HandleToolkitOwnMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
 void RunBeforeIdle();
-// False while no hooks are set.
-bool HasIdleWork();
 
 }  // namespace platform::emulated

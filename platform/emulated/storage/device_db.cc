@@ -573,12 +573,6 @@ void EndCallBursts() {
   connection.pool.burst.enabled = false;
 }
 
-bool CallBurstsEnabled() {
-  Connection& connection = TheConnection();
-  std::lock_guard lock(connection.mutex);
-  return connection.pool.burst.enabled;
-}
-
 void CommitBurst() {
   Connection& connection = TheConnection();
   std::lock_guard lock(connection.mutex);

@@ -149,8 +149,6 @@ std::optional<DbSession> OpenDeviceDb();
 void EnableCallBursts(std::chrono::milliseconds length = std::chrono::milliseconds(4));
 // Commits the open burst; each call commits on its own again.
 void EndCallBursts();
-// Between EnableCallBursts and EndCallBursts.
-bool CallBurstsEnabled();
 // Commits the open burst unless a call is under way: before this process
 // does anything that another could observe or wait on.
 void CommitBurst();

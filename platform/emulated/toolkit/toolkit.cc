@@ -1,6 +1,5 @@
 #include "platform/emulated/toolkit/toolkit.h"
 
-#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -154,29 +153,17 @@ std::vector<DisplayItem> LoadDisplayList(Hwnd hwnd) {
   return it == state.displayLists.end() ? std::vector<DisplayItem>{} : it->second;
 }
 
-// The windows BeforeIdle looks at: those to paint, those to write.
-void IdleCandidates(std::vector<Hwnd>& toPaint, std::vector<Hwnd>& toWrite) {
-  ToolkitState& state = State();
-  std::lock_guard lock(state.mutex);
-  for (const auto& [hwnd, erase] : state.invalid) {
-    toPaint.push_back(hwnd);
-  }
-  toWrite.assign(state.dirty.begin(), state.dirty.end());
-}
-
-bool ThreadHasIdleWork() {
-  std::vector<Hwnd> toPaint;
-  std::vector<Hwnd> toWrite;
-  IdleCandidates(toPaint, toWrite);
-  return std::any_of(toWrite.begin(), toWrite.end(), OwnedByThisThread) ||
-         std::any_of(toPaint.begin(), toPaint.end(),
-                     [](Hwnd hwnd) { return OwnedByThisThread(hwnd) && IsWindowVisible(hwnd); });
-}
-
 void BeforeIdle() {
   std::vector<Hwnd> toPaint;
   std::vector<Hwnd> toWrite;
-  IdleCandidates(toPaint, toWrite);
+  {
+    ToolkitState& state = State();
+    std::lock_guard lock(state.mutex);
+    for (const auto& [hwnd, erase] : state.invalid) {
+      toPaint.push_back(hwnd);
+    }
+    toWrite.assign(state.dirty.begin(), state.dirty.end());
+  }
   for (Hwnd hwnd : toPaint) {
     if (OwnedByThisThread(hwnd) && IsWindowVisible(hwnd)) {
       UpdateWindow(hwnd);
@@ -201,8 +188,7 @@ void BeforeIdle() {
 }
 
 void InstallToolkitHooks() {
-  static constexpr WindowHooks kHooks{IsToolkitMessage, HandleToolkitMessage, BeforeIdle,
-                                      ThreadHasIdleWork};
+  static constexpr WindowHooks kHooks{IsToolkitMessage, HandleToolkitMessage, BeforeIdle};
   SetWindowHooks(kHooks);
 }
 

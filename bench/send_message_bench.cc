@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "bench/bench_device.h"
+#include "platform/emulated/ipc/message_idle.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/window.h"
 #include "tests/support/peer_messages.h"
@@ -43,6 +44,26 @@ void BM_CrossProcessSendMessageInBurst(benchmark::State& state) {
   platform::emulated::EndCallBursts();
 }
 BENCHMARK(BM_CrossProcessSendMessageInBurst)->UseRealTime();
+
+// The same from a program's message loop, as a program sends while it
+// handles a message: its calls burst, and its state file says busy.
+void BM_CrossProcessSendMessageFromLoop(benchmark::State& state) {
+  BenchDevice();
+  test::PeerProcess peer("Bench Peer");
+  platform::emulated::EnableCallBursts();
+  platform::PostThreadMessage(platform::WM_USER, 0, 0);
+  platform::Msg msg;
+  platform::GetMessage(msg);  // in the loop now, handling msg
+  platform::LParam value = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(platform::SendMessage(peer.hwnd(), test::kPeerDouble, 0, ++value));
+  }
+  platform::PostQuitMessage(0);
+  platform::GetMessage(msg);
+  platform::emulated::EndCallBursts();
+  platform::emulated::LeaveDeviceActivity();  // counts no longer in the device's idleness
+}
+BENCHMARK(BM_CrossProcessSendMessageFromLoop)->UseRealTime();
 
 void BM_CrossThreadSendMessage(benchmark::State& state) {
   BenchDevice();

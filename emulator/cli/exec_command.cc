@@ -40,6 +40,7 @@ std::optional<int> WaitEndOrSettled(int pid, const std::u16string& path,
   using platform::emulated::StateWatch;
   auto deadline = std::chrono::steady_clock::now() + kDefaultIdleTimeout;
   StateWatch* watch = platform::emulated::ThreadStateWatch(root / "run");
+  platform::emulated::IdleWaitScope counted;  // its changes then wake the watch
   while (true) {
     if (watch != nullptr) {
       watch->TakeChanges();  // a change from here on wakes the wait below

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "platform/codepage.h"
+#include "platform/emulated/ipc/message_idle.h"
+#include "platform/emulated/storage/journal_entries.h"
 #include "platform/window.h"
 #include "tests/support/peer_messages.h"
 
@@ -80,9 +82,28 @@ LResult SendMany(Hwnd target, LParam count) {
   return SendMessage(target, kPeerDone, 0, sum);
 }
 
+bool IsBusy(int pid) {
+  return platform::emulated::GetProcessState(pid) == platform::emulated::ProcessState::Busy;
+}
+
+LResult Look(int other) {
+  return (IsBusy(::getpid()) ? kLookSelfBusy : 0) |
+         (platform::emulated::IsDeviceIdle() ? kLookDeviceIdle : 0) |
+         (other > 0 && IsBusy(other) ? kLookOtherBusy : 0);
+}
+
 LResult Answer(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   ++g_received[message];
   switch (message) {
+    case kPeerLook:
+      return Look(static_cast<int>(wParam));
+    case kPeerRelayLook:
+      return SendMessage(static_cast<Hwnd>(wParam), kPeerLook, static_cast<WParam>(::getpid()), 0);
+    case kPeerPostHold:
+      return PostMessage(hwnd, kPeerHold, 0, 0) ? 1 : 0;
+    case kPeerRelayHold:
+      SendMessage(static_cast<Hwnd>(wParam), kPeerPostHold, 0, 0);
+      return IsBusy(static_cast<int>(lParam)) ? 1 : 0;
     case kPeerDouble:
       return lParam * 2;
     case kPeerAskBack:
@@ -91,6 +112,8 @@ LResult Answer(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
       return SendMany(static_cast<Hwnd>(wParam), lParam);
     case kPeerCount:
       return g_received[static_cast<uint32_t>(wParam)];
+    case kPeerLastJournalSeq:
+      return platform::emulated::LastJournalSeq();
     case kPeerExitNow:
       ::_exit(3);
     case kPeerOpenSecond:

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "common/messages.h"
 #include "common/mode_windows.h"
@@ -70,6 +72,27 @@ TEST_F(MessagePeerTest, ABurstingSenderJournalsEachSendOnce) {
     EXPECT_EQ(other.Text("SELECT count(*) FROM journal WHERE line LIKE "
                          "'SendMessage \"MsgPeer Burst\" 0x401 0 %'"),
               std::to_string(sent));
+  }
+  platform::emulated::EndCallBursts();
+}
+
+// Given a sender that bursts or not, the receiver should see the send's
+// row as the journal's last while it handles the send: the row is
+// committed before the send goes out, and nothing comes between.
+TEST_F(MessagePeerTest, TheReceiverSeesTheSendsRowWhileItHandlesIt) {
+  PeerProcess peer("MsgPeer Seq");
+  for (bool bursts : {false, true}) {
+    if (bursts) {
+      platform::emulated::EnableCallBursts(std::chrono::hours(1));
+    }
+    for (LParam sent = 1; sent <= 2; ++sent) {
+      int64_t seen = platform::SendMessage(peer.hwnd(), kPeerLastJournalSeq, 0, sent);
+      std::vector<std::string> after = m_device.JournalLines(seen - 1);
+      ASSERT_FALSE(after.empty()) << bursts;
+      EXPECT_EQ(after.front(), "SendMessage \"MsgPeer Seq\" 0x40E 0 " + std::to_string(sent))
+          << bursts;
+      EXPECT_EQ(after.size(), 1u) << bursts;
+    }
   }
   platform::emulated::EndCallBursts();
 }

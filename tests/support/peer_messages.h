@@ -7,6 +7,8 @@
 
 namespace kiv::test {
 
+using LResultBits = platform::LResult;
+
 // Returns lParam * 2.
 constexpr uint32_t kPeerDouble = platform::WM_USER + 1;
 // Sends kPeerDouble (lParam) to the window in wParam; returns its answer + 100.
@@ -29,5 +31,22 @@ constexpr uint32_t kPeerHold = platform::WM_USER + 11;
 // Returns 1 once the first window's thread waits in kPeerHold.
 constexpr uint32_t kPeerWaitHeld = platform::WM_USER + 12;
 constexpr uint32_t kPeerRelease = platform::WM_USER + 13;
+// Returns the seq of the last journal row the peer sees while it handles
+// the send.
+constexpr uint32_t kPeerLastJournalSeq = platform::WM_USER + 14;
+// Returns what the peer sees while it handles the send: kLookSelfBusy when
+// its own state is busy, kLookDeviceIdle when the device looks idle,
+// kLookOtherBusy when the process with the host pid in wParam is busy.
+constexpr uint32_t kPeerLook = platform::WM_USER + 15;
+constexpr LResultBits kLookSelfBusy = 1;
+constexpr LResultBits kLookDeviceIdle = 2;
+constexpr LResultBits kLookOtherBusy = 4;
+// Sends kPeerLook with its own pid to the window in wParam; returns the answer.
+constexpr uint32_t kPeerRelayLook = platform::WM_USER + 16;
+// Posts kPeerHold to its own first window; returns 1.
+constexpr uint32_t kPeerPostHold = platform::WM_USER + 17;
+// Sends kPeerPostHold to the window in wParam; once answered, returns 1 when
+// the process with the host pid in lParam is busy.
+constexpr uint32_t kPeerRelayHold = platform::WM_USER + 18;
 
 }  // namespace kiv::test

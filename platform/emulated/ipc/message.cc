@@ -91,13 +91,15 @@ LResult SendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   // The controls of this process answer their own messages unjournaled.
   const bool journaled = !local || !emulated::IsToolkitOwnMessage(message);
   std::optional<SendTarget> target;
-  // A journaled send's look-up and row pay for one transaction; in a
-  // process that bursts its one row joins the burst, which commits before
-  // the send goes out. The session holds the process's lock: it ends
-  // before the send waits for a thread that may use the device too.
+  // A journaled send's look-up and row share one write transaction: the
+  // process's burst (no savepoint: one row is whole anyway), which commits
+  // before the send goes out to another process, or else one of their own,
+  // as every write of a process that does not burst is. The session holds
+  // the process's lock: it ends before the send waits for a thread that may
+  // use the device too.
   if (std::optional<emulated::DbSession> db = emulated::OpenDeviceDb()) {
     std::optional<emulated::Transaction> transaction;
-    if (journaled && !db->Bursts()) {
+    if (journaled && !db->JoinBurst()) {
       transaction.emplace(*db);
     }
     target = FindSendTarget(msg, local, journaled);

@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -28,6 +32,36 @@ std::string StateText(int64_t startTime, ProcessState state) {
   return std::to_string(startTime) + (state == ProcessState::Idle ? " I\n" : " B\n");
 }
 
+// How many waits for the device to settle are under way, in one shared
+// count per device: while there are any, a change of state is written.
+std::atomic_ref<int64_t>* WaitCount(const fs::path& root) {
+  static_assert(std::atomic_ref<int64_t>::is_always_lock_free, "shared between processes");
+  // Never destroyed or unmapped: a count stays where it is while the
+  // process runs, one small mapping per device it has used.
+  static std::mutex& mutex = *new std::mutex;
+  static auto& counts = *new std::map<std::string, std::atomic_ref<int64_t>>;
+  std::lock_guard lock(mutex);
+  if (auto known = counts.find(root.native()); known != counts.end()) {
+    return &known->second;
+  }
+  int fd = ::open((root / "run" / kWaitCountFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return nullptr;
+  }
+  struct stat info {};
+  void* page = MAP_FAILED;
+  // Made longer only: another process may be counting in it already.
+  if (::fstat(fd, &info) == 0 && (info.st_size >= static_cast<off_t>(sizeof(int64_t)) ||
+                                  ::ftruncate(fd, sizeof(int64_t)) == 0)) {
+    page = ::mmap(nullptr, sizeof(int64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  }
+  ::close(fd);
+  if (page == MAP_FAILED) {
+    return nullptr;
+  }
+  return &counts.try_emplace(root.native(), *static_cast<int64_t*>(page)).first->second;
+}
+
 class Activity {
  public:
   void Leave() {
@@ -35,6 +69,7 @@ class Activity {
     if (m_loopThreads > 0 || m_fd < 0) {
       return;
     }
+    Unmap();
     ::close(m_fd);
     m_fd = -1;
     std::error_code error;
@@ -62,34 +97,76 @@ class Activity {
       Reopen(*root);
     }
     bool idle = m_waiting == m_loopThreads && m_busy == 0;
-    if (m_fd >= 0 && (idle != m_idle || !m_written)) {
-      std::string text =
-          StateText(CurrentProcessStartTime(), idle ? ProcessState::Idle : ProcessState::Busy);
-      // The first write takes the file's lock, as a launcher marking this
-      // process busy does: its look and its write then come both before or
-      // both after this one.
-      bool first = !m_written;
-      if (first) {
-        ::flock(m_fd, LOCK_EX);
-      }
-      m_written = ::pwrite(m_fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
-      if (first) {
-        ::flock(m_fd, LOCK_UN);
-      }
+    if (m_fd < 0 || (idle == m_idle && m_written)) {
+      return;
+    }
+    if (m_written && m_letter != nullptr) {
+      // In the file's mapped page: every reader of the file sees the new
+      // letter at once, ordered before whatever this thread does next, and a
+      // handled send, busy then idle again, makes no system call for it.
+      std::atomic_ref<char>(*m_letter).store(idle ? 'I' : 'B', std::memory_order_seq_cst);
       m_idle = idle;
+      // A wait for the device to settle sleeps until run/ changes, and takes
+      // a change while it looks as a reason to look again: while one counts
+      // itself, the same text is written once more, as every change was
+      // before. A wait counted after this look reads the new letter itself.
+      if (m_waits == nullptr || m_waits->load(std::memory_order_seq_cst) > 0) {
+        std::string text =
+            StateText(CurrentProcessStartTime(), idle ? ProcessState::Idle : ProcessState::Busy);
+        [[maybe_unused]] ssize_t written = ::pwrite(m_fd, text.data(), text.size(), 0);
+      }
+      return;
+    }
+    std::string text =
+        StateText(CurrentProcessStartTime(), idle ? ProcessState::Idle : ProcessState::Busy);
+    // The first write takes the file's lock, as a launcher marking this
+    // process busy does: its look and its write then come both before or
+    // both after this one.
+    bool first = !m_written;
+    if (first) {
+      ::flock(m_fd, LOCK_EX);
+    }
+    m_written = ::pwrite(m_fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+    if (first) {
+      ::flock(m_fd, LOCK_UN);
+    }
+    m_idle = idle;
+    if (m_written && m_letter == nullptr) {
+      Map(text.size());
     }
   }
 
+  // The text keeps its length, so its letter stays where it is.
+  void Map(size_t length) {
+    void* page = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
+    if (page != MAP_FAILED) {
+      m_map = page;
+      m_mapLength = length;
+      m_letter = static_cast<char*>(page) + length - 2;  // before the newline
+    }
+  }
+
+  void Unmap() {
+    if (m_map != nullptr) {
+      ::munmap(m_map, m_mapLength);
+    }
+    m_map = nullptr;
+    m_letter = nullptr;
+  }
+
   void Reopen(const fs::path& root) {
+    Unmap();
     if (m_fd >= 0) {
       ::close(m_fd);
     }
     m_root = root;
     m_written = false;
-    m_fd = ::open(StateFile(root, CurrentHostPid()).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    // Read and write: a shared mapping that writes needs both.
+    m_fd = ::open(StateFile(root, CurrentHostPid()).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd >= 0 && ::ftruncate(m_fd, 0) != 0) {
       m_written = false;
     }
+    m_waits = WaitCount(root);
   }
 
   std::mutex m_mutex;
@@ -100,6 +177,10 @@ class Activity {
   bool m_written = false;
   int m_fd = -1;
   fs::path m_root;
+  void* m_map = nullptr;
+  size_t m_mapLength = 0;
+  char* m_letter = nullptr;  // the state's letter in the mapped file
+  std::atomic_ref<int64_t>* m_waits = nullptr;
 };
 
 // Never destroyed: threads may change it while the process exits.
@@ -220,6 +301,23 @@ void RegisterDeviceProcess(int hostPid) {
 void LeaveDeviceActivity() {
   CommitBurst();
   TheActivity().Leave();
+}
+
+IdleWaitScope::IdleWaitScope() {
+  if (std::optional<fs::path> root = DeviceRoot()) {
+    m_count = WaitCount(*root);
+  }
+  if (m_count != nullptr) {
+    m_count->fetch_add(1, std::memory_order_seq_cst);
+    // The caller's reads of state files come after it, as system calls.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+  }
+}
+
+IdleWaitScope::~IdleWaitScope() {
+  if (m_count != nullptr) {
+    m_count->fetch_sub(1, std::memory_order_seq_cst);
+  }
 }
 
 BusyScope::BusyScope() {

@@ -4,6 +4,7 @@
 // <device root>/run/<pid>.state ("<start time> I" or "<start time> B").
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -11,6 +12,9 @@
 namespace platform::emulated {
 
 enum class ProcessState { Ended, Idle, Busy };
+
+// In run/: the count of waits for the device to settle under way.
+inline constexpr const char* kWaitCountFile = "idle-waits";
 
 // What run/<pid>.state says, Ended once the process has gone.
 ProcessState GetProcessState(int hostPid);
@@ -32,6 +36,22 @@ void RegisterDeviceProcess(int hostPid);
 // goes, so that waits for an idle device stop counting it; a later loop
 // writes a new one. A device program instead stays busy until it ends.
 void LeaveDeviceActivity();
+
+// For a wait that sleeps until run/ changes (see StateWatch): while one
+// lives, every change of a process's state is a write, which wakes the
+// wait; otherwise a state changes in place in the file's mapped page, seen
+// by every reader at once but with no system call (a handled send changes
+// it twice). A change made before the wait counted is there when it looks.
+class IdleWaitScope {
+ public:
+  IdleWaitScope();
+  IdleWaitScope(const IdleWaitScope&) = delete;
+  IdleWaitScope& operator=(const IdleWaitScope&) = delete;
+  ~IdleWaitScope();
+
+ private:
+  std::atomic_ref<int64_t>* m_count = nullptr;
+};
 
 // Keeps this process busy for its lifetime (a send in flight, a callback).
 class BusyScope {

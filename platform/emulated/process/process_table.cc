@@ -268,6 +268,9 @@ std::optional<std::u16string> WaitDeviceIdle(std::chrono::milliseconds timeout) 
   if (watch == nullptr) {
     return PollDeviceIdle(deadline);
   }
+  // From here on every change of a process's state is a write, which the
+  // watch sees.
+  IdleWaitScope counted;
   while (true) {
     watch->TakeChanges();
     std::optional<BusyProcess> busy = FindBusy();

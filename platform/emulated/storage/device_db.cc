@@ -454,8 +454,9 @@ uint64_t DbSession::DataVersion() const {
   return (others << 32) ^ file;
 }
 
-bool DbSession::Bursts() const {
-  return m_pool->burst.enabled;
+bool DbSession::JoinBurst() const {
+  BeginBurst(*m_pool);
+  return m_pool->burst.open;
 }
 
 uint64_t DbSession::UndoneWrites() const {

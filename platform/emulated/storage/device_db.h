@@ -81,9 +81,11 @@ class DbSession {
   // Moves with every commit to the file, this connection's or another's
   // (read afresh outside a transaction); cheaper than reading any table.
   uint64_t DataVersion() const;
-  // Whether this process's writes gather in bursts (see EnableCallBursts):
-  // a single write then joins the burst on its own.
-  bool Bursts() const;
+  // In a process that bursts (see EnableCallBursts), opens the burst now
+  // unless it is open: reads ahead of a write then share its transaction
+  // instead of taking a snapshot of their own. False in a process that
+  // does not burst.
+  bool JoinBurst() const;
   // Which of the connections this process has opened, counted from 1.
   uint64_t Connection() const { return m_connection; }
 

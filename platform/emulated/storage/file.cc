@@ -347,6 +347,21 @@ std::span<const uint8_t> MappedFile::View() const {
   return {m_view, m_size};
 }
 
+namespace {
+
+// A data file opened to be written, unless it is read-only; -1 for none.
+// `existed` tells whether it was there before.
+int OpenToWrite(const fs::path& host, int flags, bool& existed) {
+  struct stat info {};
+  existed = ::stat(host.c_str(), &info) == 0;
+  if (existed && !IsWritable(host, info)) {
+    return -1;
+  }
+  return OpenRegularFile(host, flags);
+}
+
+}  // namespace
+
 bool SaveTextFile(std::u16string_view path, std::u16string_view text) {
   std::optional<fs::path> host = DataPathToChange(path);
   return host && ReplaceFileAtomically(*host, AsBytes(ToDiskText(text)));
@@ -357,11 +372,8 @@ bool AppendTextFile(std::u16string_view path, std::u16string_view text) {
   if (!host) {
     return false;
   }
-  struct stat info {};
-  if (::stat(host->c_str(), &info) == 0 && !IsWritable(*host, info)) {
-    return false;
-  }
-  int fd = OpenRegularFile(*host, O_WRONLY | O_CREAT | O_APPEND);
+  bool existed = false;
+  int fd = OpenToWrite(*host, O_WRONLY | O_CREAT | O_APPEND, existed);
   if (fd < 0) {
     return false;
   }
@@ -374,12 +386,8 @@ bool WriteTextFileInPlace(std::u16string_view path, std::u16string_view text) {
   if (!host) {
     return false;
   }
-  struct stat info {};
-  const bool existed = ::stat(host->c_str(), &info) == 0;
-  if (existed && !IsWritable(*host, info)) {
-    return false;
-  }
-  int fd = OpenRegularFile(*host, O_WRONLY | O_CREAT);
+  bool existed = false;
+  int fd = OpenToWrite(*host, O_WRONLY | O_CREAT, existed);
   if (fd < 0) {
     return false;
   }
@@ -398,13 +406,10 @@ bool EmptyFile(std::u16string_view path) {
   if (!host) {
     return false;
   }
-  struct stat info {};
-  if (::stat(host->c_str(), &info) == 0 && !IsWritable(*host, info)) {
-    return false;
-  }
-  int fd = OpenRegularFile(*host, O_WRONLY);
+  bool existed = false;
+  int fd = OpenToWrite(*host, O_WRONLY, existed);
   if (fd < 0) {
-    return errno == ENOENT;
+    return !existed;  // nothing there: nothing to empty
   }
   bool ok = ::ftruncate(fd, 0) == 0;
   return (::close(fd) == 0) && ok;

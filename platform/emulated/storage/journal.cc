@@ -1,6 +1,5 @@
 #include "platform/journal.h"
 
-
 #include "platform/codepage.h"
 #include "platform/emulated/storage/device_db.h"
 #include "platform/emulated/storage/device_root.h"

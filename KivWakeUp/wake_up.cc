@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "platform/create_process.h"
 #include "platform/file.h"
+#include "platform/named_lock.h"
 #include "platform/process.h"
 #include "platform/run_at_time.h"
 #include "platform/window.h"
@@ -29,6 +30,11 @@ std::u16string ReadStoredInterval() {
   std::u16string value = file.GetValue(keys::kTimeInterval);
   file.Close();
   return value;
+}
+
+bool SwitchLeftRecorded() {
+  platform::NamedLock noSwitchRuns(SwitchLockName());
+  return platform::MappedFile::CanOpen(SwitchRecordPath());
 }
 
 }  // namespace
@@ -74,8 +80,10 @@ int RunWakeUp() {
   if (window != platform::Hwnd::None) {
     platform::SendMessage(window, KIVM_RESTARTRADIO, 0, 0);
   }
-  // A switch of mode cut short is the main program's to complete.
-  if (platform::MappedFile::CanOpen(SwitchRecordPath())) {  // an empty one is none
+  // A switch of mode cut short is the main program's to complete: a record
+  // still there once no switch runs (a running one keeps its record until
+  // its end). An empty record is none.
+  if (SwitchLeftRecorded()) {
     platform::CreateProcess(MainProgramPath(), u"ReSchedule", platform::CREATE_NEW_CONSOLE);
   }
   return 0;

@@ -58,6 +58,10 @@ std::u16string SwitchRecordPath() {
   return InFolder(u"\\KivSwitch.txt");
 }
 
+std::u16string SwitchLockName() {
+  return GlobalConfigPath() + u".switch";
+}
+
 std::u16string EventLogPath() {
   return InFolder(u"\\KivLog.txt");
 }

@@ -34,6 +34,8 @@ std::u16string MainProgramPath();
 std::u16string WakeUpProgramPath();
 // The switch of mode in progress, while one is (see KivTools/config/switch_record.h).
 std::u16string SwitchRecordPath();
+// The name of the lock a switch of mode holds from its record to its end.
+std::u16string SwitchLockName();
 
 namespace keys {
 

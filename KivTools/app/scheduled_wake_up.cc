@@ -15,6 +15,9 @@
 namespace kiv {
 
 void EndLockHold() {
+  // A switch like any other: another start must neither come between its
+  // record and its end nor take its record for one cut short.
+  SwitchGuard guard;
   WriteGlobalValue(keys::kSwitchOption, kHoldFree);
   const std::u16string target = ReadGlobalValue(keys::kSwitchMode);
   const std::u16string targetPath = ModeFilePath(target);

@@ -13,7 +13,7 @@
 
 namespace kiv {
 
-SwitchGuard::SwitchGuard() : m_lock(GlobalConfigPath() + u".switch") {}
+SwitchGuard::SwitchGuard() : m_lock(SwitchLockName()) {}
 
 Applied ApplyModeFile(std::u16string_view modePath, OutsideActs acts) {
   ModeApplier applier;

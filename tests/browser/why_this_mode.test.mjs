@@ -105,16 +105,19 @@ test("a cell that a mode lists is the cause", async () => {
 });
 
 test("the lock screen's lock and its end are the causes", async () => {
+  // Locked at 11:35, the lock ends at 11:55, between two of the wake-up
+  // helper's starts: at 11:50 its cell report could switch on its own.
+  device("clock", "advance", "5m");
   device("exec", "KivTools", "Lock");
   // A tap lands on what the page has drawn: the lock screen, once it shows.
   await phone.button("Lock").waitFor({ timeout: 60000 });
   await phone.press("Lock");
   await shows("Current mode", "1 Mute");
   await shows("Last switch", "lock (Lock)");
-  await shows("Hold", "lock screen until 2026-12-16 11:50");
+  await shows("Hold", "lock screen until 2026-12-16 11:55");
   await shows("Next switch", "Mute \u2192 Loud (lock end)");
 
-  device("clock", "advance", "30m");
+  device("clock", "advance", "21m");
   await shows("Last switch", "lock end");
   await shows("Current mode", "4 Loud");
 });

@@ -12,17 +12,24 @@
 
 namespace platform {
 
+enum class LockWait { UntilFree, Never };
+
 class NamedLock {
  public:
   // name: a device path that stands for what the lock guards, in any case.
-  explicit NamedLock(std::u16string_view name);
+  // With LockWait::Never a lock that another holds is not taken (Taken()
+  // says so) and nothing waits.
+  explicit NamedLock(std::u16string_view name, LockWait wait = LockWait::UntilFree);
   NamedLock(const NamedLock&) = delete;
   NamedLock& operator=(const NamedLock&) = delete;
   ~NamedLock();
 
+  bool Taken() const { return m_taken; }
+
  private:
   std::u16string m_key;
   int m_fd = -1;  // the held lock; -1 when nested, or without a device
+  bool m_taken = true;
 };
 
 }  // namespace platform

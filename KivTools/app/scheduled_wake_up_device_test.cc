@@ -52,10 +52,16 @@ class ScheduledWakeUpTest : public test::ApplyFixture {
   }
 };
 
+// The lock's end is a switch like any other: from its record on no other
+// start may come in and take the record for one cut short.
 TEST_F(ScheduledWakeUpTest, GivenTheLockHoldsMode4WeShouldEndTheHoldApplyItAndReschedule) {
   SetGlobal(u"SwitchOption", u"10");
   SetGlobal(u"SwitchMode", u"4");
+  int unlocked = 0;
+  SetSwitchInterruption([&unlocked](SwitchPoint, int) { unlocked += !test::SwitchLockHeld(); });
   Run(u"AppRunAtTime");
+  SetSwitchInterruption(nullptr);
+  EXPECT_EQ(unlocked, 0);
   EXPECT_EQ(Global(u"SwitchOption"), u"1");
   EXPECT_EQ(Global(u"DefaultMode"), u"4");
   EXPECT_EQ(test::CountApplications(NewLog()), 1);

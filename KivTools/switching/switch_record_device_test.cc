@@ -116,13 +116,14 @@ TEST_F(KilledSwitchTest, ASwitchKilledAnywhereIsWholeAfterTheNextStart) {
   }
 }
 
-// Given no kill, a switch leaves no record and writes in the order it
-// always has: by hand the current mode first, automatically the settings
-// first.
+// Given no kill, a switch holds the switch lock from its record on, leaves
+// no record and writes in the order it always has: by hand the current mode
+// first, automatically the settings first.
 TEST_F(KilledSwitchTest, AWholeSwitchLeavesNoRecord) {
   for (Kind kind : {Kind::Hand, Kind::Automatic}) {
     std::vector<SwitchPoint> seen;
     SetSwitchInterruption([&seen](SwitchPoint point, int) {
+      EXPECT_TRUE(test::SwitchLockHeld()) << "no other start may come in";
       if (point != SwitchPoint::Group) {
         seen.push_back(point);
       }

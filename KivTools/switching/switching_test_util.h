@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "KivTools/config/data_files.h"
 #include "KivTools/config/global_test_util.h"
@@ -13,6 +14,7 @@
 #include "common/text.h"
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/named_lock.h"
 #include "tests/support/test_device.h"
 
 namespace kiv::test {
@@ -66,6 +68,16 @@ inline int CountApplications(std::string_view log) {
     ++count;
   }
   return count;
+}
+
+// Whether a switch holds the switch lock now: another thread, as another
+// process would, cannot take it without waiting.
+inline bool SwitchLockHeld() {
+  bool taken = false;
+  std::thread([&taken] {
+    taken = platform::NamedLock(SwitchLockName(), platform::LockWait::Never).Taken();
+  }).join();
+  return !taken;
 }
 
 }  // namespace kiv::test

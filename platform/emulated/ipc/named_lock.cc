@@ -69,7 +69,7 @@ void WaitServingSends(int fd) {
 
 }  // namespace
 
-NamedLock::NamedLock(std::u16string_view name) : m_key(FoldCase(name)) {
+NamedLock::NamedLock(std::u16string_view name, LockWait wait) : m_key(FoldCase(name)) {
   // Whoever holds it, or takes it next, sees what this process wrote.
   emulated::CommitBurst();
   if (auto held = HeldHere().find(m_key); held != HeldHere().end()) {
@@ -83,6 +83,12 @@ NamedLock::NamedLock(std::u16string_view name) : m_key(FoldCase(name)) {
     m_fd = ::open(lockFile->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   }
   if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+    if (wait == LockWait::Never) {
+      ::close(m_fd);
+      m_fd = -1;
+      m_taken = false;
+      return;
+    }
     WaitServingSends(m_fd);
   }
   // Counted once held: a send answered during the wait is no holder.
@@ -90,6 +96,9 @@ NamedLock::NamedLock(std::u16string_view name) : m_key(FoldCase(name)) {
 }
 
 NamedLock::~NamedLock() {
+  if (!m_taken) {
+    return;
+  }
   auto held = HeldHere().find(m_key);
   if (held != HeldHere().end() && --held->second == 0) {
     HeldHere().erase(held);

@@ -94,7 +94,7 @@ HostProcesses ProcessesToEnd(const std::vector<ProcessRow>& rows) {
   std::set<std::pair<int, int64_t>> seen;
   HostProcesses unique;
   for (const HostProcess& process : processes) {
-    if (process.pid != ::getpid() && seen.insert({process.pid, process.startTime}).second) {
+    if (process.pid != CurrentHostPid() && seen.insert({process.pid, process.startTime}).second) {
       unique.push_back(process);
     }
   }

@@ -85,6 +85,11 @@ const std::optional<std::filesystem::path>& DeviceRootLocked(RootState& state) {
   return state.rootFromEnv.Get("KIV_DEVICE", RootFrom);
 }
 
+const std::u16string& ModulePathLocked(RootState& state) {
+  return state.identity ? state.identity->modulePath
+                        : state.moduleFromEnv.Get("KIV_MODULE", FromUtf8);
+}
+
 // The device takes "/" for "\\" as well; neither may survive inside a part,
 // or the part would name a host path of its own.
 std::vector<std::u16string> SplitDevicePath(std::u16string_view path) {
@@ -117,6 +122,7 @@ std::string Joined(const std::string& dir, std::string_view name) {
 struct Entry {
   std::string host;
   bool link = false;
+  std::optional<unsigned> type;  // where the exact name was looked at
 };
 
 // The existing entry of dir whose name equals name ignoring case, if any.
@@ -124,7 +130,7 @@ std::optional<Entry> FindEntry(const std::string& dir, const std::u16string& nam
   std::string exact = Joined(dir, WideToMultiByte(name));
   struct stat info {};
   if (::lstat(exact.c_str(), &info) == 0) {
-    return Entry{std::move(exact), S_ISLNK(info.st_mode)};
+    return Entry{std::move(exact), S_ISLNK(info.st_mode), info.st_mode & S_IFMT};
   }
   std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.c_str()), ::closedir);
   if (!listing) {
@@ -141,7 +147,7 @@ std::optional<Entry> FindEntry(const std::string& dir, const std::u16string& nam
     bool link =
         entry->d_type == DT_LNK || (entry->d_type == DT_UNKNOWN &&
                                     ::lstat(found.c_str(), &info) == 0 && S_ISLNK(info.st_mode));
-    return Entry{std::move(found), link};
+    return Entry{std::move(found), link, std::nullopt};
   }
   return std::nullopt;
 }
@@ -283,15 +289,14 @@ ProcessIdentity CurrentProcessIdentity() {
   if (state.identity) {
     return *state.identity;
   }
-  return ProcessIdentity{state.moduleFromEnv.Get("KIV_MODULE", FromUtf8),
+  return ProcessIdentity{ModulePathLocked(state),
                          state.commandLineFromEnv.Get("KIV_CMDLINE", FromUtf8)};
 }
 
 std::string ProgramName() {
   RootState& state = State();
   std::lock_guard lock(state.mutex);
-  const std::u16string& module =
-      state.identity ? state.identity->modulePath : state.moduleFromEnv.Get("KIV_MODULE", FromUtf8);
+  const std::u16string& module = ModulePathLocked(state);
   if (state.named && module == state.namedModule) {
     return state.programName;
   }
@@ -310,6 +315,11 @@ std::string ProgramName() {
 }
 
 std::optional<std::filesystem::path> HostPath(std::u16string_view devicePath) {
+  std::optional<HostEntry> entry = LookUpHostPath(devicePath);
+  return entry ? std::optional(std::move(entry->path)) : std::nullopt;
+}
+
+std::optional<HostEntry> LookUpHostPath(std::u16string_view devicePath) {
   std::optional<std::filesystem::path> root = DeviceRoot();
   if (!root) {
     return std::nullopt;
@@ -325,7 +335,7 @@ std::optional<std::filesystem::path> HostPath(std::u16string_view devicePath) {
   }
   std::string top = Joined(root->native(), "fs");
   if (parts.empty()) {
-    return top;
+    return HostEntry{top, std::nullopt};
   }
   std::u16string leaf = std::move(parts.back());
   parts.pop_back();
@@ -335,10 +345,10 @@ std::optional<std::filesystem::path> HostPath(std::u16string_view devicePath) {
   }
   if (folder->existing) {
     if (std::optional<Entry> found = FindEntry(folder->host, leaf)) {
-      return std::move(found->host);
+      return HostEntry{std::move(found->host), found->type};
     }
   }
-  return Joined(folder->host, WideToMultiByte(leaf));
+  return HostEntry{Joined(folder->host, WideToMultiByte(leaf)), std::nullopt};
 }
 
 int CurrentHostPid() {

@@ -21,6 +21,13 @@ bool IsDeviceRoot(const std::filesystem::path& root);
 // keep the case given. None without a device or for a path that would leave
 // fs/ (a "..", a NUL, a folder reached through a link).
 std::optional<std::filesystem::path> HostPath(std::u16string_view devicePath);
+// The same, with the file type the look that found the path saw (lstat's
+// S_IFMT bits), when that look saw one: no need to look again.
+struct HostEntry {
+  std::filesystem::path path;
+  std::optional<unsigned> type;
+};
+std::optional<HostEntry> LookUpHostPath(std::u16string_view devicePath);
 
 // The program identity a launcher passes (KIV_MODULE, KIV_CMDLINE); tests that
 // call program code in-process set it here.

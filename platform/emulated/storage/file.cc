@@ -79,7 +79,7 @@ void RemoveLeftoverTempFiles(const fs::path& target) {
       continue;
     }
     int pid = std::atoi(name.c_str() + prefix.size());
-    if (pid <= 0 || (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)) {
+    if (pid <= 0 || (pid != emulated::CurrentHostPid() && ::kill(pid, 0) != 0 && errno == ESRCH)) {
       leftovers.push_back(it->path());
     }
   }
@@ -116,7 +116,8 @@ bool ReplaceFileAtomically(const fs::path& target, std::span<const uint8_t> byte
   RemoveLeftoverTempFiles(target);
   static std::atomic<unsigned> counter{0};
   fs::path temp = target;
-  temp += std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  temp += std::string(kTempMark) + std::to_string(emulated::CurrentHostPid()) + "-" +
+          std::to_string(counter++);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     return false;
@@ -155,9 +156,11 @@ std::optional<fs::path> LinkTarget(const fs::path& link) {
 // or nothing yet), or where a link inside the device leads. None for a FIFO,
 // a device, a socket or a link out of the device: the programs never open
 // those as data, so none can hold them up or take their bytes.
-std::optional<fs::path> DataTarget(const fs::path& host) {
+std::optional<fs::path> DataTarget(const fs::path& host, std::optional<unsigned> type) {
   struct stat info {};
-  if (::lstat(host.c_str(), &info) != 0) {
+  if (type) {
+    info.st_mode = static_cast<mode_t>(*type);
+  } else if (::lstat(host.c_str(), &info) != 0) {
     return host;
   }
   if (S_ISLNK(info.st_mode)) {
@@ -174,8 +177,8 @@ std::optional<fs::path> DataTarget(const fs::path& host) {
 }
 
 std::optional<fs::path> DataPath(std::u16string_view path) {
-  std::optional<fs::path> host = HostPath(path);
-  return host ? DataTarget(*host) : std::nullopt;
+  std::optional<emulated::HostEntry> host = emulated::LookUpHostPath(path);
+  return host ? DataTarget(host->path, host->type) : std::nullopt;
 }
 
 std::optional<fs::path> DataPathToChange(std::u16string_view path) {

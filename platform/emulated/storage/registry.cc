@@ -94,8 +94,7 @@ std::optional<int64_t> LookUpChild(const DbSession& db, int64_t parent, const st
 }
 
 std::optional<int64_t> FindChild(const DbSession& db, KeyIds& ids, int64_t parent,
-                                 std::u16string_view name) {
-  std::string lname = FoldedName(name);
+                                 std::string lname) {
   if (std::optional<int64_t> id = ids.Find(parent, lname)) {
     return id;
   }
@@ -109,17 +108,18 @@ std::optional<int64_t> FindChild(const DbSession& db, KeyIds& ids, int64_t paren
 // The child key, created when missing; `created` tells whether it was.
 std::optional<int64_t> FindOrCreateChild(const DbSession& db, KeyIds& ids, int64_t parent,
                                          std::u16string_view name, bool& created) {
-  if (std::optional<int64_t> id = ids.Find(parent, FoldedName(name))) {
+  std::string lname = FoldedName(name);
+  if (std::optional<int64_t> id = ids.Find(parent, lname)) {
     return id;
   }
   Statement insert = db.Prepare(
       "INSERT INTO reg_key(parent, name, lname) VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
-  insert.Bind(1, parent).Bind(2, WideToMultiByte(name)).Bind(3, FoldedName(name));
+  insert.Bind(1, parent).Bind(2, WideToMultiByte(name)).Bind(3, lname);
   if (!insert.Run()) {
     return std::nullopt;
   }
   created = created || db.Changes() > 0;
-  return FindChild(db, ids, parent, name);
+  return FindChild(db, ids, parent, std::move(lname));
 }
 
 void JournalCall(std::string_view call, Hive hive, std::u16string_view rest) {
@@ -153,7 +153,7 @@ std::optional<RegKey> RegKey::Open(Hive hive, std::u16string_view path) {
   KeyIds& ids = TheKeyIds().Check(*db);
   int64_t id = RootId(hive);
   for (const std::u16string& part : SplitKeyPath(path)) {
-    std::optional<int64_t> child = FindChild(*db, ids, id, part);
+    std::optional<int64_t> child = FindChild(*db, ids, id, FoldedName(part));
     if (!child) {
       return std::nullopt;
     }

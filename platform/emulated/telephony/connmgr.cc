@@ -1,11 +1,10 @@
 #include "platform/connmgr.h"
 
-#include <unistd.h>
-
 #include <string>
 
 #include "platform/codepage.h"
 #include "platform/emulated/clock/device_clock.h"
+#include "platform/emulated/storage/device_root.h"
 #include "platform/emulated/storage/service_text.h"
 #include "platform/emulated/telephony/data_connections.h"
 #include "platform/journal.h"
@@ -56,7 +55,7 @@ std::optional<ConnectionHandle> ConnMgrEstablishConnection(const ConnMgrConnecti
                    .Bind(1, WideToMultiByte(info.destinationNetwork))
                    .Bind(2, int64_t{info.flags})
                    .Bind(3, int64_t{info.priority})
-                   .Bind(4, static_cast<int64_t>(::getpid()))
+                   .Bind(4, static_cast<int64_t>(emulated::CurrentHostPid()))
                    .Bind(5, static_cast<int64_t>(emulated::DeviceNow()))
                    .Run();
   int64_t id = db->LastInsertId();

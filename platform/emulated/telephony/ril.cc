@@ -58,7 +58,7 @@ std::optional<int64_t> RegisterClient(uint32_t port, uint32_t classes, uint32_t 
   bool added = db->Prepare(
                      "INSERT INTO radio_client(pid, port, notification_classes, param, opened, "
                      "start_time) VALUES (?, ?, ?, ?, ?, ?)")
-                   .Bind(1, static_cast<int64_t>(::getpid()))
+                   .Bind(1, static_cast<int64_t>(emulated::CurrentHostPid()))
                    .Bind(2, int64_t{port})
                    .Bind(3, int64_t{classes})
                    .Bind(4, int64_t{param})
